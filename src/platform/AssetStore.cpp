@@ -1,0 +1,51 @@
+#include "platform/AssetStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <simdjson.h>
+
+namespace {
+
+QString& rootOverride() {
+  static QString root;
+  return root;
+}
+
+AssetText readAt(const QString& base, const QString& relativePath) {
+  const QString path = QDir(base).filePath(relativePath);
+  if (QFileInfo(path).isDir()) {
+    return {{}, QStringLiteral("no se puede leer \"%1\": es una carpeta").arg(relativePath)};
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {{}, QStringLiteral("no se puede leer \"%1\": %2").arg(relativePath, file.errorString())};
+  }
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    return {{}, QStringLiteral("no se puede leer \"%1\": %2").arg(relativePath, file.errorString())};
+  }
+  if (!simdjson::validate_utf8(bytes.constData(), static_cast<size_t>(bytes.size()))) {
+    return {{}, QStringLiteral("\"%1\" no es texto UTF-8 válido").arg(relativePath)};
+  }
+  return {std::move(bytes), {}};
+}
+
+}  // namespace
+
+QString AssetStore::root() {
+  const QString& override = rootOverride();
+  return override.isEmpty() ? QCoreApplication::applicationDirPath() : override;
+}
+
+void AssetStore::setRoot(const QString& root) { rootOverride() = root; }
+
+AssetText AssetStore::readTextNow(const QString& relativePath) { return readAt(root(), relativePath); }
+
+QFuture<AssetText> AssetStore::readText(const QString& relativePath) {
+  // The root is taken on the calling thread, so a test's override applies to this read.
+  return QtConcurrent::run(readAt, root(), relativePath);
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Set-up, build, and then run the app (`run`) or every test (`test`). Idempotent; quick when nothing changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-run}
+build_dir=${ZORVIK_BUILD_DIR:-build}
+
+packages=(cmake g++ ninja-build pkg-config git npm
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libsimdjson-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-roboto fonts-material-design-icons-iconfont
+  xvfb xdotool imagemagick)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+bash tools/fetch-fonts.sh
+
+werror=OFF; [ "${CI:-}" = "true" ] && werror=ON
+cmake -S . -B "$build_dir" -G Ninja -DZORVIK_WERROR=$werror ${ZORVIK_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build_dir" -j"$(nproc)"
+
+case "$mode" in
+  run) exec "$build_dir/bin/zorvik5" ;;
+  test)
+    cd "$build_dir"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600 ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
