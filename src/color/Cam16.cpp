@@ -37,5 +37,5 @@ Cam16 Cam16::fromArgb(uint32_t argb) {
   const double t = p1 * std::sqrt(a * a + b * b) / (u + 0.305);
   const double alpha = std::pow(t, 0.9) * std::pow(1.64 - std::pow(0.29, vc.n), 0.73);
   const double chroma = alpha * std::sqrt(j / 100.0);
-  return Cam16{hue, chroma, j};
+  return Cam16{hue, chroma};
 }

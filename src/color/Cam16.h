@@ -6,7 +6,6 @@
 struct Cam16 {
   double hue = 0.0;    // degrees, 0 <= hue < 360
   double chroma = 0.0;
-  double j = 0.0;      // lightness
 
   static Cam16 fromArgb(uint32_t argb);
 };
