@@ -1,0 +1,18 @@
+#pragma once
+
+#include "map/MapTransform.h"
+
+#include <QObject>
+#include <QPainter>
+
+// One drawing step of the map, painted bottom to top by the view.
+class MapLayer : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  virtual void paint(QPainter& painter, const MapTransform& transform) = 0;
+
+ signals:
+  // What the layer shows has changed; the view repaints.
+  void changed();
+};

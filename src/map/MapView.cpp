@@ -1,0 +1,257 @@
+#include "map/MapView.h"
+
+#include "map/Attribution.h"
+#include "map/TileNetwork.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+MapView::MapView(TileSource source, QWidget* parent) : MapView(std::move(source), nullptr, nullptr, parent) {}
+
+MapView::MapView(TileSource source, QNetworkAccessManager* network, MapClock* clock,
+                 QWidget* parent)
+    : QWidget(parent) {
+  if (!clock) m_ownClock = std::make_unique<SystemClock>();
+  m_clock = clock ? clock : m_ownClock.get();
+  if (!network) m_ownNetwork = makeTileNetwork();
+  m_tiles = new TileLayer(std::move(source), network ? network : m_ownNetwork.get(), *m_clock, this);
+  addLayer(m_tiles);
+  m_marker = new MarkerLayer(this);
+  connect(m_marker, &MarkerLayer::areaChanged, this, &MapView::markerChanged);
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(false);
+}
+
+MapView::~MapView() {
+  // Layers talk to the network manager while they go; remove them before it.
+  delete m_tiles;
+}
+
+void MapView::addLayer(MapLayer* layer) {
+  m_baseLayers.push_back(layer);
+  connect(layer, &MapLayer::changed, this, &MapView::baseChanged);
+  connect(layer, &QObject::destroyed, this, [this, layer] { std::erase(m_baseLayers, layer); });
+}
+
+PolygonLayer* MapView::addPolygonLayer() {
+  auto* layer = new PolygonLayer(this);
+  addLayer(layer);
+  baseChanged();
+  return layer;
+}
+
+void MapView::setCamera(const Camera& camera) {
+  const Camera next = clampCamera(camera, m_camera);
+  if (next == m_camera) return;
+  m_camera = next;
+  baseChanged();
+  emit cameraChanged(m_camera);
+}
+
+void MapView::setInitialFit(const GeoBounds& bounds, const Padding& padding) {
+  m_pendingFit = std::make_pair(bounds, padding);
+  if (!size().isEmpty()) applyPendingFit();
+}
+
+void MapView::fitCamera(const GeoBounds& bounds, const Padding& padding) {
+  if (!testAttribute(Qt::WA_Resized) && size().isEmpty()) {
+    m_pendingFit = std::make_pair(bounds, padding);
+    return;
+  }
+  stopAnimation();
+  setCamera(::fitCamera(bounds, padding, size(), m_camera.rotation));
+}
+
+void MapView::applyPendingFit() {
+  if (!m_pendingFit) return;
+  const auto [bounds, padding] = *m_pendingFit;
+  m_pendingFit.reset();
+  setCamera(::fitCamera(bounds, padding, size(), m_camera.rotation));
+}
+
+void MapView::setBackgroundColor(const QColor& color) {
+  m_background = color;
+  baseChanged();
+}
+
+void MapView::baseChanged() {
+  m_baseDirty = true;
+  update();
+}
+
+void MapView::markerChanged() {
+  const std::optional<QRectF> next = m_marker->screenRect(mapTransform());
+  if (m_markerRect) update(m_markerRect->toAlignedRect().adjusted(-1, -1, 1, 1));
+  if (next) update(next->toAlignedRect().adjusted(-1, -1, 1, 1));
+  m_markerRect = next;
+}
+
+void MapView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyPendingFit();
+  baseChanged();
+}
+
+void MapView::paintBase(QPainter& painter, const MapTransform& transform) {
+  painter.fillRect(QRectF(QPointF(0, 0), transform.viewSize()), m_background);
+  m_tiles->updateView(transform);
+  for (MapLayer* layer : m_baseLayers) layer->paint(painter, transform);
+  if (m_tiles->isFading()) scheduleFrame();
+}
+
+void MapView::render(QPainter& painter) {
+  const MapTransform transform = mapTransform();
+  paintBase(painter, transform);
+  m_marker->paint(painter, transform);
+  m_markerRect = m_marker->screenRect(transform);
+  paintAttribution(painter, rect());
+}
+
+void MapView::paintEvent(QPaintEvent* event) {
+  const MapTransform transform = mapTransform();
+  const qreal dpr = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * dpr).toSize();
+  const QImage::Format format =
+      m_background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+  if (m_base.size() != pixels || m_base.format() != format) {
+    m_base = QImage(pixels, format);
+    m_baseDirty = true;
+  }
+  if (m_baseDirty) {
+    m_base.setDevicePixelRatio(dpr);
+    if (format != QImage::Format_RGB32) m_base.fill(Qt::transparent);
+    QPainter base(&m_base);
+    paintBase(base, transform);
+    m_baseDirty = false;
+  }
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  painter.drawImage(QPointF(0, 0), m_base);
+  m_marker->paint(painter, transform);
+  m_markerRect = m_marker->screenRect(transform);
+  paintAttribution(painter, rect());
+}
+
+void MapView::animate(std::function<bool(qint64)> step) {
+  ++m_animationId;
+  m_animation = std::move(step);
+  scheduleFrame();
+}
+
+void MapView::stopAnimation() {
+  ++m_animationId;
+  m_animation = nullptr;
+}
+
+void MapView::scheduleFrame() {
+  if (m_frameScheduled) return;
+  m_frameScheduled = true;
+  m_clock->callLater(kFrameMs, this, [this] { onFrame(); });
+}
+
+void MapView::onFrame() {
+  m_frameScheduled = false;
+  if (m_animation) {
+    const quint64 id = m_animationId;
+    const auto step = m_animation;
+    if (step(m_clock->nowMs())) {
+      scheduleFrame();
+    } else if (id == m_animationId) {
+      m_animation = nullptr;
+    }
+  }
+  if (m_tiles->isFading()) baseChanged();
+}
+
+void MapView::reportTap(QPointF screenPos) {
+  emit tapped(screenPos, mapTransform().screenToGeo(screenPos));
+}
+
+void MapView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  stopAnimation();
+  const QPointF pos = event->position();
+  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+  if (ctrl) {
+    m_rotate.press(pos);
+  } else {
+    m_drag.press(pos);
+  }
+  m_tap.press(pos, ctrl);
+}
+
+void MapView::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF pos = event->position();
+  if (m_rotate.isActive()) m_rotate.move(pos);
+  if (m_drag.isActive()) m_drag.move(pos);
+  m_tap.move(pos);
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  const QPointF pos = event->position();
+  if (m_rotate.isActive()) m_rotate.release();
+  if (m_drag.isActive()) m_drag.release(pos);
+  m_tap.release(pos);
+}
+
+void MapView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  m_tap.doubleClick();
+  if (!event->modifiers().testFlag(Qt::ControlModifier)) m_doubleClick.doubleClick(event->position());
+}
+
+void MapView::wheelEvent(QWheelEvent* event) {
+  stopAnimation();
+  m_wheel.wheel(*event);
+  event->accept();
+}
+
+bool MapView::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+      touchEvent(*static_cast<QTouchEvent*>(event));
+      event->accept();
+      return true;
+    }
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+void MapView::touchEvent(const QTouchEvent& event) {
+  // Two fingers pinch; a single finger drags and taps like the mouse.
+  if (event.type() == QEvent::TouchBegin) stopAnimation();
+  if (m_pinch.touch(event)) {
+    m_drag.cancel();
+    m_tap.cancel();
+    return;
+  }
+  if (event.pointCount() != 1) return;
+  const QPointF pos = event.points().front().position();
+  switch (event.type()) {
+    case QEvent::TouchBegin:
+      m_drag.press(pos);
+      m_tap.press(pos, event.modifiers().testFlag(Qt::ControlModifier));
+      break;
+    case QEvent::TouchUpdate:
+      if (m_drag.isActive()) m_drag.move(pos);
+      m_tap.move(pos);
+      break;
+    case QEvent::TouchEnd:
+      if (m_drag.isActive()) m_drag.release(pos);
+      m_tap.release(pos);
+      break;
+    default:
+      m_drag.cancel();
+      m_tap.cancel();
+      break;
+  }
+}

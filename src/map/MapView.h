@@ -1,0 +1,115 @@
+#pragma once
+
+#include "map/Camera.h"
+#include "map/MapClock.h"
+#include "map/MapTransform.h"
+#include "map/MarkerLayer.h"
+#include "map/PolygonLayer.h"
+#include "map/TileLayer.h"
+#include "map/TileSource.h"
+#include "map/handler/DoubleClickZoomHandler.h"
+#include "map/handler/DragHandler.h"
+#include "map/handler/GestureTarget.h"
+#include "map/handler/PinchHandler.h"
+#include "map/handler/RotateHandler.h"
+#include "map/handler/ScrollWheelZoomHandler.h"
+#include "map/handler/TapHandler.h"
+
+#include <QColor>
+#include <QTouchEvent>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A slippy map: tiles, then polygon layers in the order they were added, then the marker layer,
+// then the attribution. Taps arrive through `tapped` with their geographic point.
+class MapView : public QWidget, private GestureTarget {
+  Q_OBJECT
+ public:
+  static constexpr QRgb kDefaultBackground = 0xFFE0E0E0;
+  static constexpr int kFrameMs = 16;
+
+  explicit MapView(TileSource source = {}, QWidget* parent = nullptr);
+  // For tests: the network (no disk cache is added) and the clock are the caller's and must
+  // outlive the view.
+  MapView(TileSource source, QNetworkAccessManager* network, MapClock* clock,
+          QWidget* parent = nullptr);
+  ~MapView() override;
+
+  Camera camera() const override { return m_camera; }
+  void setCamera(const Camera& camera);
+  // Applied once, as soon as the view knows its size.
+  void setInitialFit(const GeoBounds& bounds, const Padding& padding);
+  // Jumps at once; before the view knows its size, replaces the pending initial fit.
+  void fitCamera(const GeoBounds& bounds, const Padding& padding);
+
+  void setBackgroundColor(const QColor& color);
+  QColor backgroundColor() const { return m_background; }
+
+  TileLayer* tileLayer() { return m_tiles; }
+  // A new polygon layer above the earlier ones, below the marker.
+  PolygonLayer* addPolygonLayer();
+  MarkerLayer* markerLayer() { return m_marker; }
+
+  MapTransform mapTransform() const { return MapTransform(m_camera, size()); }
+  // Paints the whole frame as the widget would.
+  void render(QPainter& painter);
+
+ signals:
+  void tapped(QPointF screenPos, GeoPoint point);
+  void cameraChanged(const Camera& camera);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  QSizeF viewSize() const override { return size(); }
+  void moveCamera(const Camera& camera) override { setCamera(camera); }
+  MapClock& clock() override { return *m_clock; }
+  void animate(std::function<bool(qint64)> step) override;
+  void stopAnimation() override;
+  void reportTap(QPointF screenPos) override;
+
+  void addLayer(MapLayer* layer);
+  void baseChanged();
+  void markerChanged();
+  void applyPendingFit();
+  void scheduleFrame();
+  void onFrame();
+  void paintBase(QPainter& painter, const MapTransform& transform);
+  void touchEvent(const QTouchEvent& event);
+
+  std::unique_ptr<SystemClock> m_ownClock;
+  MapClock* m_clock;
+  std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+  Camera m_camera;
+  std::optional<std::pair<GeoBounds, Padding>> m_pendingFit;
+  QColor m_background = QColor::fromRgba(kDefaultBackground);
+  TileLayer* m_tiles;
+  std::vector<MapLayer*> m_baseLayers;
+  MarkerLayer* m_marker;
+  std::optional<QRectF> m_markerRect;
+  QImage m_base;
+  bool m_baseDirty = true;
+  bool m_frameScheduled = false;
+  std::function<bool(qint64)> m_animation;
+  quint64 m_animationId = 0;
+  DragHandler m_drag{*this};
+  RotateHandler m_rotate{*this};
+  ScrollWheelZoomHandler m_wheel{*this};
+  DoubleClickZoomHandler m_doubleClick{*this};
+  PinchHandler m_pinch{*this};
+  TapHandler m_tap{*this};
+};

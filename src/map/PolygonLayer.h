@@ -1,0 +1,55 @@
+#pragma once
+
+#include "map/MapLayer.h"
+
+#include <QColor>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// Rings are shared and immutable, so a description list can be rebuilt cheaply on every change.
+struct PolygonDesc {
+  std::shared_ptr<const Ring> outline;
+  std::vector<std::shared_ptr<const Ring>> holes;
+  QColor fillColor;
+  bool filled = true;
+  QColor borderColor;
+  double borderWidth = 0.0;
+  Qt::PenCapStyle cap = Qt::RoundCap;
+  Qt::PenJoinStyle join = Qt::RoundJoin;
+};
+
+// Polygons with even-odd holes. Each ring is projected once, when first seen, and only transformed
+// while painting; rings are recognised by their address.
+class PolygonLayer : public MapLayer {
+  Q_OBJECT
+ public:
+  using MapLayer::MapLayer;
+
+  void setPolygons(std::vector<PolygonDesc> polygons);
+  const std::vector<PolygonDesc>& polygons() const { return m_polygons; }
+
+  void paint(QPainter& painter, const MapTransform& transform) override;
+
+  // How many rings have been projected so far; lets callers see reuse at work.
+  qint64 projectionCount() const { return m_projections; }
+
+  // A ring in world pixels at the reference zoom, with its bounding box.
+  struct Projected {
+    std::shared_ptr<const Ring> ring;  // keeps the address from being reused while cached
+    std::vector<QPointF> world;
+    QRectF bounds;
+  };
+
+ private:
+  const Projected* projected(const std::shared_ptr<const Ring>& ring);
+  // Appends the ring's screen points, leaving out those within a pixel of the previous one.
+  void appendScreen(const Projected& ring, const QTransform& t);
+
+  std::vector<PolygonDesc> m_polygons;
+  std::vector<std::vector<const Projected*>> m_rings;  // outline then holes, per polygon
+  std::unordered_map<const Ring*, std::unique_ptr<Projected>> m_cache;
+  std::vector<QPointF> m_points;  // reused frame to frame
+  qint64 m_projections = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "map/MapClock.h"
+#include "map/MapLayer.h"
+#include "map/TileCache.h"
+#include "map/TileId.h"
+#include "map/TileLoader.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+#include <vector>
+
+// The raster tile pyramid at the camera zoom rounded to a whole level (tiles past the deepest
+// level magnified). Loaded tiles fade in; failed ones stay blank until they leave the view.
+class TileLayer : public MapLayer {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxTileZoom = 19;
+  static constexpr int kTileSize = 256;
+  static constexpr int kFadeMs = 100;
+
+  TileLayer(TileSource source, QNetworkAccessManager* network, MapClock& clock,
+            QObject* parent = nullptr);
+
+  // Rounded half away from zero and capped at the deepest level; none below level 0.
+  static std::optional<int> tileZoomFor(double cameraZoom);
+
+  // Brings the wanted tiles in line with the view: requests new ones, cancels those that left.
+  void updateView(const MapTransform& transform);
+  void paint(QPainter& painter, const MapTransform& transform) override;
+  // True while a tile is still fading in.
+  bool isFading() const;
+
+  // Tiles the current view wants, as drawn (columns may lie outside the world and wrap).
+  const std::vector<TileId>& visibleTiles() const { return m_visible; }
+  TileCache& cache() { return m_cache; }
+  const TileLoader& loader() const { return m_loader; }
+
+ private:
+  void onLoaded(const TileId& id, const QImage& image);
+  void onFailed(const TileId& id);
+
+  MapClock& m_clock;
+  TileCache m_cache;
+  TileLoader m_loader;
+  std::vector<TileId> m_visible;  // drawn positions
+  QSet<TileId> m_wanted;          // wrapped ids of m_visible
+  QSet<TileId> m_failed;
+  QHash<TileId, qint64> m_fadeStart;
+};

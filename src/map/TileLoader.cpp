@@ -1,0 +1,94 @@
+#include "map/TileLoader.h"
+
+#include "platform/DebugLog.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+// One tile on its way: the reply in flight, or the wait before the next try.
+class TileRequest : public QObject {
+ public:
+  TileRequest(TileLoader& loader, const TileId& id) : m_loader(loader), m_id(id) {}
+  ~TileRequest() override {
+    if (m_reply) {
+      m_reply->disconnect(this);
+      m_reply->abort();
+      m_reply->deleteLater();
+    }
+  }
+
+  void send() {
+    QNetworkRequest request(m_loader.m_source.urlFor(m_id));
+    request.setHeader(QNetworkRequest::UserAgentHeader, m_loader.m_source.userAgent);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(TileLoader::kMaxRedirects);
+    request.setTransferTimeout(m_loader.m_source.transferTimeoutMs);
+    m_reply = m_loader.m_network->get(request);
+    connect(m_reply, &QNetworkReply::finished, this, &TileRequest::onFinished);
+  }
+
+ private:
+  void onFinished() {
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 503 && m_retries < int(TileLoader::kRetryDelaysMs.size())) {
+      const int delay = TileLoader::kRetryDelaysMs[size_t(m_retries)];
+      ++m_retries;
+      m_loader.m_clock.callLater(delay, this, [this] { send(); });
+      return;
+    }
+    const QUrl url = reply->url();
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+      // Only the transfer timeout aborts a reply that is still ours.
+      return fail(QStringLiteral("timed out after %1 ms: %2")
+                      .arg(m_loader.m_source.transferTimeoutMs)
+                      .arg(url.toString()));
+    }
+    if (reply->error() != QNetworkReply::NoError || status >= 400) {
+      return fail(reply->errorString());
+    }
+    QImage image = QImage::fromData(reply->readAll());
+    if (image.isNull()) {
+      return fail(QStringLiteral("the answer from %1 is not an image").arg(url.toString()));
+    }
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
+    m_loader.finish(m_id, image, {});
+  }
+
+  void fail(const QString& error) { m_loader.finish(m_id, {}, error); }
+
+  TileLoader& m_loader;
+  TileId m_id;
+  QNetworkReply* m_reply = nullptr;
+  int m_retries = 0;
+};
+
+TileLoader::TileLoader(TileSource source, QNetworkAccessManager* network, MapClock& clock,
+                       QObject* parent)
+    : QObject(parent), m_source(std::move(source)), m_network(network), m_clock(clock) {}
+
+TileLoader::~TileLoader() { qDeleteAll(m_requests); }
+
+void TileLoader::request(const TileId& id) {
+  if (m_requests.contains(id)) return;
+  auto* request = new TileRequest(*this, id);
+  m_requests.insert(id, request);
+  request->send();
+}
+
+void TileLoader::cancel(const TileId& id) { delete m_requests.take(id); }
+
+void TileLoader::finish(const TileId& id, const QImage& image, const QString& error) {
+  TileRequest* request = m_requests.take(id);
+  if (request) request->deleteLater();
+  if (image.isNull()) {
+    debuglog::write(QStringLiteral("Tile %1/%2/%3 failed: %4").arg(id.z).arg(id.x).arg(id.y).arg(error));
+    emit failed(id, error);
+  } else {
+    emit loaded(id, image);
+  }
+}

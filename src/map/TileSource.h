@@ -1,0 +1,16 @@
+#pragma once
+
+#include "map/TileId.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+// Where tiles come from: an XYZ URL template with {z}, {x} and {y}, and the User-Agent sent along.
+struct TileSource {
+  QString urlTemplate = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+  QByteArray userAgent = QByteArrayLiteral("ZorvikMapView/1.0 (com.example.zorvik5)");
+  // A transfer that stalls this long fails the tile.
+  int transferTimeoutMs = 15000;
+
+  QUrl urlFor(const TileId& id) const;
+};
