@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <string_view>
@@ -44,6 +45,25 @@ TEST(InfoSeparators, SplitsAtLineBreaksAndRunsOfDashesBulletsAndSemicolons) {
   };
   for (const SplitCase& c : cases) {
     EXPECT_EQ(splitAtSeparators(c.text), c.pieces) << c.text.toStdString();
+  }
+}
+
+// Every string over a small alphabet up to length 5 splits as the ECMAScript pattern does; for
+// text without surrogates PCRE2 gives the same matches, so it serves as the reference here.
+TEST(InfoSeparators, AgreesWithTheRegularExpressionOnEveryShortString) {
+  const QRegularExpression pattern(u"(\\r?\\n)|[\u2022\\x{2022}\\-\u2013\u2014;]+"_s);
+  ASSERT_TRUE(pattern.isValid());
+  const QString alphabet = u"a \r\n-;\u2022\u2013\u2014\u2010"_s;
+  std::vector<QString> texts = {QString()};
+  for (std::size_t begin = 0, length = 0; length < 4; ++length) {
+    const std::size_t end = texts.size();
+    for (std::size_t i = begin; i < end; ++i) {
+      for (QChar c : alphabet) texts.push_back(texts[i] + c);
+    }
+    begin = end;
+  }
+  for (const QString& text : texts) {
+    ASSERT_EQ(splitAtSeparators(text), text.split(pattern)) << text.toStdString();
   }
 }
 
