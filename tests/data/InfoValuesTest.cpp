@@ -48,7 +48,7 @@ TEST(InfoSeparators, SplitsAtLineBreaksAndRunsOfDashesBulletsAndSemicolons) {
   }
 }
 
-// Every string over a small alphabet up to length 5 splits as the ECMAScript pattern does; for
+// Every string over a small alphabet up to length 4 splits as the ECMAScript pattern does; for
 // text without surrogates PCRE2 gives the same matches, so it serves as the reference here.
 TEST(InfoSeparators, AgreesWithTheRegularExpressionOnEveryShortString) {
   const QRegularExpression pattern(u"(\\r?\\n)|[\u2022\\x{2022}\\-\u2013\u2014;]+"_s);
