@@ -21,4 +21,26 @@ else()
   message(WARNING "Boundary data set not found at ${ZORVIK_BOUNDARY_SOURCE}: the app will run without municipalities (set ZORVIK_BOUNDARY_SOURCE).")
 endif()
 
+# Material icon fonts: the regular one from Debian's fonts-material-design-icons-iconfont, the
+# outlined one from the npm package that tools/fetch-fonts.sh downloads.
+set(ZORVIK_ICON_FONT_REGULAR /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf
+    CACHE FILEPATH "Regular Material Icons font")
+set(ZORVIK_ICON_FONT_OUTLINED ${CMAKE_SOURCE_DIR}/.cache/fonts/material-icons-outlined.woff
+    CACHE FILEPATH "Outlined Material Icons font")
+if(NOT EXISTS "${ZORVIK_ICON_FONT_REGULAR}")
+  message(FATAL_ERROR "Material Icons font not found at ${ZORVIK_ICON_FONT_REGULAR}: install the Debian package fonts-material-design-icons-iconfont (or set ZORVIK_ICON_FONT_REGULAR).")
+endif()
+if(NOT EXISTS "${ZORVIK_ICON_FONT_OUTLINED}")
+  message(WARNING "Outlined Material Icons font not found at ${ZORVIK_ICON_FONT_OUTLINED}: run tools/fetch-fonts.sh; outlined icons will be missing.")
+endif()
+foreach(font IN ITEMS ${ZORVIK_ICON_FONT_REGULAR} ${ZORVIK_ICON_FONT_OUTLINED})
+  if(EXISTS "${font}")
+    get_filename_component(font_name ${font} NAME)
+    add_custom_command(OUTPUT ${ZORVIK_ASSETS_DIR}/fonts/${font_name}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${font} ${ZORVIK_ASSETS_DIR}/fonts/${font_name}
+      DEPENDS ${font} VERBATIM)
+    list(APPEND ZORVIK_STAGED_ASSETS ${ZORVIK_ASSETS_DIR}/fonts/${font_name})
+  endif()
+endforeach()
+
 add_custom_target(zorvik_assets ALL DEPENDS ${ZORVIK_STAGED_ASSETS})

@@ -1,0 +1,117 @@
+#include "material/Icons.h"
+
+#include "material/Theme.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+namespace {
+
+const QString kOutlinedSuffix = QStringLiteral("_outlined");
+
+struct LoadedFonts {
+  QString regular;
+  QString outlined;
+};
+
+QString addFont(const QString& file) {
+  const int id = QFontDatabase::addApplicationFont(file);
+  if (id < 0) return {};
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  return families.isEmpty() ? QString() : families.first();
+}
+
+const LoadedFonts& fonts() {
+  static const LoadedFonts loaded = [] {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/assets/fonts/");
+    return LoadedFonts{addFont(dir + QStringLiteral("MaterialIcons-Regular.ttf")),
+                       addFont(dir + QStringLiteral("material-icons-outlined.woff"))};
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+bool Icons::ensureLoaded() { return !fonts().regular.isEmpty() && !fonts().outlined.isEmpty(); }
+
+IconGlyph Icons::glyph(const QString& name) {
+  if (name.endsWith(kOutlinedSuffix))
+    return {fonts().outlined, name.chopped(kOutlinedSuffix.size())};
+  return {fonts().regular, name};
+}
+
+QFont Icons::font(const QString& name, int pixelSize) {
+  QFont font(glyph(name).family);
+  font.setPixelSize(qMax(1, pixelSize));
+  font.setStyleStrategy(QFont::NoFontMerging);
+  return font;
+}
+
+bool Icons::exists(const QString& name) {
+  const IconGlyph g = glyph(name);
+  if (g.family.isEmpty() || g.ligature.isEmpty()) return false;
+  const QFont f = font(name, 24);
+  if (QRawFont::fromFont(f).familyName() != g.family) return false;
+  QTextLayout layout(g.ligature, f);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  if (runs.size() != 1) return false;
+  const QList<quint32> indexes = runs.first().glyphIndexes();
+  return indexes.size() == 1 && indexes.first() != 0;
+}
+
+void Icons::paint(QPainter& painter, const QRectF& box, const QString& name, int pixelSize,
+                  const QColor& color) {
+  painter.save();
+  painter.setFont(font(name, pixelSize));
+  painter.setPen(color);
+  painter.drawText(box, Qt::AlignCenter, glyph(name).ligature);
+  painter.restore();
+}
+
+IconWidget::IconWidget(const QString& name, int pixelSize, QWidget* parent)
+    : QWidget(parent), name_(name), size_(pixelSize),
+      color_(Theme::color(Theme::current().scheme().onSurface)) {
+  Icons::ensureLoaded();
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void IconWidget::setName(const QString& name) {
+  name_ = name;
+  update();
+}
+
+void IconWidget::setIconSize(int pixelSize) {
+  size_ = pixelSize;
+  updateGeometry();
+  update();
+}
+
+void IconWidget::setColor(const QColor& color) {
+  color_ = color;
+  update();
+}
+
+void IconWidget::setRotation(double degrees) {
+  rotation_ = degrees;
+  update();
+}
+
+QSize IconWidget::sizeHint() const { return {size_, size_}; }
+
+void IconWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  if (rotation_ != 0.0) {
+    painter.translate(QRectF(rect()).center());
+    painter.rotate(rotation_);
+    painter.translate(-QRectF(rect()).center());
+  }
+  Icons::paint(painter, rect(), name_, size_, color_);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "material/ImplicitTransition.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+// One list row: a round badge with a number, then a title. Background and badge colours follow
+// their targets through implicit transitions (180 ms ease-out and 200 ms linear). A selected row
+// shows its title in the theme's primary colour.
+class ListRow : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 56;
+
+  explicit ListRow(QWidget* parent = nullptr);
+
+  void setNumber(int number);
+  int number() const { return number_; }
+  void setTitle(const QString& title);
+  QString title() const { return title_; }
+  void setSelected(bool selected);
+  bool isSelected() const { return selected_; }
+
+  void setBackgroundColor(const QColor& color);
+  void setBadgeColor(const QColor& color);
+  // Colour of the badge's number; defaults to the theme's onPrimary.
+  void setBadgeTextColor(const QColor& color);
+  // Colours shown at this moment (mid-transition while one runs).
+  QColor backgroundColor() const { return background_.value(); }
+  QColor badgeColor() const { return badge_.value(); }
+  QColor titleColor() const;
+  // Shows the current targets at once, as for a freshly built row.
+  void skipTransitions();
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  int number_ = 0;
+  QString title_;
+  bool selected_ = false;
+  bool hovered_ = false;
+  ColorTransition background_;
+  ColorTransition badge_;
+  QColor badgeText_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QMap>
+
+#include <functional>
+
+class ListRow;
+
+// Vertically scrolling list of ListRows of fixed height with 1-px separators between them. Only
+// the rows in view exist; they are built on demand as they scroll in and dropped as they leave.
+// Rows are widgets (not delegate paintings) so that each keeps its own running colour
+// transitions across refreshes.
+class RowList : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  // Configures `row` to show entry `index`. Called for new rows and again by refresh().
+  using RowBuilder = std::function<void(int index, ListRow& row)>;
+
+  explicit RowList(QWidget* parent = nullptr);
+
+  void setRowBuilder(RowBuilder builder);
+  // Sets the number of entries and reconfigures the rows in view, which keep their widgets, so
+  // colour changes animate.
+  void setRowCount(int count);
+  int rowCount() const { return count_; }
+  void refresh();
+
+  // The row showing `index`, or nullptr when it is not built.
+  ListRow* rowAt(int index) const { return rows_.value(index, nullptr); }
+  int builtRowCount() const { return int(rows_.size()); }
+  // Top of row `index` in content coordinates.
+  static int rowTop(int index);
+  void scrollToRow(int index);
+
+ signals:
+  void rowClicked(int index);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void layoutRows(bool reconfigure);
+  int contentHeight() const;
+
+  RowBuilder builder_;
+  int count_ = 0;
+  QMap<int, ListRow*> rows_;
+};

@@ -1,0 +1,178 @@
+#include "material/Scaffold.h"
+
+#include "material/AnimationController.h"
+#include "material/Theme.h"
+#include "material/TopBar.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+constexpr int kDrawerWidth = 304;
+constexpr int kMinEdgeGap = 56;
+constexpr double kDrawerRadius = 16.0;
+constexpr double kBarrierOpacity = 0.54;
+constexpr std::chrono::milliseconds kSlideDuration(246);
+
+// The drawer sheet: rounded at its trailing edge, and it keeps clicks from reaching the barrier.
+class DrawerSheet : public QWidget {
+ public:
+  explicit DrawerSheet(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+  }
+
+  void setContent(QWidget* content) {
+    delete content_;
+    content_ = content;
+    if (content_) layout()->addWidget(content_);
+  }
+  QWidget* content() const { return content_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r = rect();
+    path.moveTo(r.topLeft());
+    path.lineTo(r.right() - kDrawerRadius, r.top());
+    path.quadTo(r.topRight(), QPointF(r.right(), r.top() + kDrawerRadius));
+    path.lineTo(r.right(), r.bottom() - kDrawerRadius);
+    path.quadTo(r.bottomRight(), QPointF(r.right() - kDrawerRadius, r.bottom()));
+    path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    painter.fillPath(path, Theme::color(Theme::current().scheme().surfaceContainerLow));
+  }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+ private:
+  QWidget* content_ = nullptr;
+};
+
+}  // namespace
+
+// Covers the whole scaffold while the drawer shows: the dimmed barrier with the sheet on top.
+class DrawerOverlay : public QWidget {
+ public:
+  DrawerOverlay(Scaffold* scaffold, AnimationController* slide)
+      : QWidget(scaffold), scaffold_(scaffold), slide_(slide), sheet_(new DrawerSheet(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+  }
+
+  DrawerSheet* sheet() const { return sheet_; }
+
+  void place() {
+    const int w = qMax(0, qMin(kDrawerWidth, width() - kMinEdgeGap));
+    sheet_->setGeometry(int(std::lround(-w * (1.0 - slide_->value()))), 0, w, height());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QColor barrier = Theme::color(Theme::current().scheme().scrim);
+    barrier.setAlphaF(float(kBarrierOpacity * slide_->value()));
+    QPainter(this).fillRect(rect(), barrier);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    event->accept();
+    scaffold_->closeDrawer();
+  }
+  void resizeEvent(QResizeEvent*) override { place(); }
+
+ private:
+  Scaffold* scaffold_;
+  AnimationController* slide_;
+  DrawerSheet* sheet_;
+};
+
+Scaffold::Scaffold(QWidget* parent)
+    : QWidget(parent), slide_(new AnimationController(kSlideDuration, this)) {
+  overlay_ = new DrawerOverlay(this, slide_);
+  setFocusPolicy(Qt::ClickFocus);
+  connect(slide_, &AnimationController::valueChanged, this, [this](double value) {
+    overlay_->place();
+    overlay_->update();
+    if (value == 0.0 && !open_) overlay_->hide();
+  });
+}
+
+void Scaffold::setTopBar(TopBar* bar) {
+  delete topBar_;
+  topBar_ = bar;
+  if (topBar_) {
+    topBar_->setParent(this);
+    topBar_->show();
+  }
+  place();
+}
+
+void Scaffold::setBody(QWidget* body) {
+  delete body_;
+  body_ = body;
+  if (body_) {
+    body_->setParent(this);
+    body_->show();
+  }
+  place();
+}
+
+void Scaffold::setDrawer(QWidget* drawer) { overlay_->sheet()->setContent(drawer); }
+
+QWidget* Scaffold::drawer() const { return overlay_->sheet()->content(); }
+
+int Scaffold::drawerWidth() const { return overlay_->sheet()->width(); }
+
+void Scaffold::openDrawer() {
+  if (open_ || !drawer()) return;
+  open_ = true;
+  overlay_->setGeometry(rect());
+  overlay_->place();
+  overlay_->show();
+  overlay_->raise();
+  overlay_->setFocus(Qt::OtherFocusReason);
+  emit drawerChanged(true);
+  slide_->forward();
+}
+
+void Scaffold::closeDrawer() {
+  if (!open_) return;
+  open_ = false;
+  if (overlay_->isAncestorOf(focusWidget()) || overlay_->hasFocus()) setFocus(Qt::OtherFocusReason);
+  emit drawerChanged(false);
+  slide_->reverse();
+}
+
+bool Scaffold::handleBack() {
+  if (!open_) return false;
+  closeDrawer();
+  return true;
+}
+
+void Scaffold::resizeEvent(QResizeEvent*) { place(); }
+
+void Scaffold::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && handleBack()) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void Scaffold::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), Theme::color(Theme::current().scheme().surface));
+}
+
+void Scaffold::place() {
+  const int barHeight = topBar_ ? topBar_->sizeHint().height() : 0;
+  if (topBar_) topBar_->setGeometry(0, 0, width(), barHeight);
+  if (body_) body_->setGeometry(0, barHeight, width(), qMax(0, height() - barHeight));
+  overlay_->setGeometry(rect());
+  overlay_->raise();
+}

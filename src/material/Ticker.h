@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "material/FrameClock.h"
+
+// Calls back on every frame while started, with the time elapsed since start().
+class Ticker : public QObject {
+  Q_OBJECT
+
+ public:
+  // Ticks on the clock that is current at construction.
+  explicit Ticker(QObject* parent = nullptr);
+  ~Ticker() override;
+
+  void start();
+  void stop();
+  bool isActive() const { return active_; }
+
+ signals:
+  void tick(qint64 elapsedMs);
+
+ private:
+  void onFrame();
+
+  QPointer<FrameClock> clock_;
+  qint64 startMs_ = 0;
+  bool active_ = false;
+};
