@@ -70,7 +70,20 @@ QString doubleTextForm(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
-  QString out = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  QString out;
+  // to_chars writes exponents as "e+21" and "e-07"; the shortest text has no plus and no zeros.
+  const size_t e = text.find('e');
+  if (e == std::string_view::npos) {
+    out = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  } else {
+    std::string_view exponent = text.substr(e + 1);
+    const bool negative = exponent.front() == '-';
+    exponent.remove_prefix(exponent.front() == '+' || negative ? 1 : 0);
+    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
+    out = QString::fromLatin1(text.data(), static_cast<qsizetype>(e + 1));
+    if (negative) out.append(u'-');
+    out.append(QString::fromLatin1(exponent.data(), static_cast<qsizetype>(exponent.size())));
+  }
   if (text.find_first_of(".eEni") == std::string_view::npos) out.append(u".0");
   return out;
 }
