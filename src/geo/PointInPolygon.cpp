@@ -13,7 +13,8 @@ bool pointInPolygon(GeoPoint point, std::span<const GeoPoint> ring) {
     const double yj = ring[j].latitude;
     const double xj = ring[j].longitude;
     if ((yi > y) != (yj > y)) {
-      // The 1e-12 keeps the division finite; it is part of the rule, not a tolerance.
+      // Adding 1e-12 to the latitude difference is part of the hit-test rule, not a tolerance; it
+      // does not keep the division finite (an edge falling by exactly 1e-12 still divides by zero).
       const double xc = (xj - xi) * (y - yi) / (yj - yi + 1e-12) + xi;
       if (x < xc) inside = !inside;
     }
