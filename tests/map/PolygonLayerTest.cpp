@@ -1,0 +1,180 @@
+#include "geo/Mercator.h"
+#include "map/PolygonLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr QRgb kPaper = 0xFFFFFFFF;
+
+std::shared_ptr<const Ring> square(double south, double west, double north, double east) {
+  return std::make_shared<const Ring>(
+      Ring{{south, west}, {north, west}, {north, east}, {south, east}, {south, west}});
+}
+
+std::shared_ptr<const Ring> circle(GeoPoint centre, double radius, int vertices) {
+  Ring ring;
+  for (int i = 0; i <= vertices; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / vertices;
+    ring.push_back({centre.latitude + radius * std::sin(a), centre.longitude + radius * std::cos(a)});
+  }
+  return std::make_shared<const Ring>(std::move(ring));
+}
+
+PolygonDesc fill(std::shared_ptr<const Ring> outline, QColor colour,
+                 std::vector<std::shared_ptr<const Ring>> holes = {}) {
+  return {std::move(outline), std::move(holes), colour, true, Qt::white, 0.0, Qt::RoundCap, Qt::RoundJoin};
+}
+
+// The layer drawn over white at the given camera, 400 x 400 pixels.
+QImage draw(PolygonLayer& layer, Camera camera = {{0, 0}, 3.0, 0.0}) {
+  QImage image(400, 400, QImage::Format_RGB32);
+  image.fill(kPaper);
+  QPainter painter(&image);
+  layer.paint(painter, MapTransform(camera, image.size()));
+  return image;
+}
+
+QPointF at(GeoPoint p, Camera camera = {{0, 0}, 3.0, 0.0}) {
+  return MapTransform(camera, QSizeF(400, 400)).geoToScreen(p);
+}
+
+QRgb pixel(const QImage& image, QPointF p) { return image.pixel(p.toPoint()); }
+
+}  // namespace
+
+TEST(PolygonLayer, HolesAreCutByTheEvenOddRule) {
+  PolygonLayer layer;
+  // A hole, a hole nested in it (filled again) and a hole reaching outside the outline.
+  layer.setPolygons({fill(square(-20, -20, 20, 20), Qt::red,
+                          {square(-10, -10, 10, 10), square(-4, -4, 4, 4), square(-5, 15, 5, 30)})});
+  const QImage image = draw(layer);
+  struct Case {
+    const char* where;
+    GeoPoint point;
+    QRgb expected;
+  };
+  for (const Case& c : {Case{"inside the outline", {15, -15}, 0xFFFF0000},
+                        Case{"in the hole", {7, 0}, kPaper},
+                        Case{"in the hole's hole", {0, 0}, 0xFFFF0000},
+                        Case{"hole part inside the outline", {0, 17}, kPaper},
+                        Case{"hole part outside the outline", {0, 25}, 0xFFFF0000},
+                        Case{"outside everything", {30, -30}, kPaper}}) {
+    EXPECT_EQ(pixel(image, at(c.point)), c.expected) << c.where;
+  }
+}
+
+TEST(PolygonLayer, BordersFollowWidthColourAndFilledFlag) {
+  struct Case {
+    const char* name;
+    bool filled;
+    double width;
+    QRgb atEdge;
+    QRgb inside;
+  };
+  for (const Case& c : {Case{"filled, no border", true, 0.0, 0xFFFF0000, 0xFFFF0000},
+                        Case{"filled with border", true, 6.0, 0xFF0000FF, 0xFFFF0000},
+                        Case{"outline only", false, 6.0, 0xFF0000FF, kPaper}}) {
+    SCOPED_TRACE(c.name);
+    PolygonLayer layer;
+    PolygonDesc d = fill(square(-20, -20, 20, 20), Qt::red);
+    d.filled = c.filled;
+    d.borderWidth = c.width;
+    d.borderColor = Qt::blue;
+    layer.setPolygons({d});
+    const QImage image = draw(layer);
+    const QPointF edge = at({0, -20});
+    EXPECT_EQ(pixel(image, edge + QPointF(1, 0)), c.atEdge);
+    EXPECT_EQ(pixel(image, at({0, 0})), c.inside);
+  }
+}
+
+TEST(PolygonLayer, HoleRingsGetBordersToo) {
+  PolygonLayer layer;
+  PolygonDesc d = fill(square(-20, -20, 20, 20), Qt::red, {square(-10, -10, 10, 10)});
+  d.borderWidth = 6.0;
+  d.borderColor = Qt::blue;
+  layer.setPolygons({d});
+  EXPECT_EQ(pixel(draw(layer), at({0, -10})), 0xFF0000FF);
+}
+
+TEST(PolygonLayer, LatitudesBeyondTheLimitAreDrawnAtIt) {
+  PolygonLayer layer;
+  auto world = std::make_shared<const Ring>(Ring{{90, -180}, {90, 180}, {-90, 180}, {-90, -180}});
+  layer.setPolygons({fill(world, Qt::black)});
+  const Camera camera{{0, 0}, 0.6, 0.0};  // the world is 388 pixels tall: background around it
+  const QImage image = draw(layer, camera);
+  const QPointF top = at({kMercatorMaxLatitude, 0}, camera);
+  EXPECT_EQ(pixel(image, top + QPointF(0, 2)), 0xFF000000);
+  EXPECT_EQ(pixel(image, top - QPointF(0, 3)), kPaper);
+  const QPointF bottom = at({-kMercatorMaxLatitude, 0}, camera);
+  EXPECT_EQ(pixel(image, bottom - QPointF(0, 2)), 0xFF000000);
+  EXPECT_EQ(pixel(image, bottom + QPointF(0, 3)), kPaper);
+}
+
+TEST(PolygonLayer, SharedRingsAreProjectedOnceAcrossReplacements) {
+  PolygonLayer layer;
+  auto a = square(-20, -20, 20, 20);
+  auto b = square(30, 30, 40, 40);
+  layer.setPolygons({fill(a, Qt::red), fill(b, Qt::green, {a})});
+  EXPECT_EQ(layer.projectionCount(), 2);
+
+  // Restyled descriptions over the same rings, as a hover rebuild makes them.
+  layer.setPolygons({fill(a, Qt::blue), fill(b, Qt::yellow)});
+  EXPECT_EQ(layer.projectionCount(), 2);
+  EXPECT_EQ(pixel(draw(layer), at({0, 0})), 0xFF0000FF);
+
+  // A ring no longer described is let go; a new one is projected.
+  std::weak_ptr<const Ring> gone = b;
+  b.reset();
+  layer.setPolygons({fill(a, Qt::blue), fill(square(-50, -50, -40, -40), Qt::red)});
+  EXPECT_EQ(layer.projectionCount(), 3);
+  EXPECT_TRUE(gone.expired());
+}
+
+TEST(PolygonLayer, SkippingCloseVerticesLeavesTheShapeAsItWas) {
+  // 20,000 vertices on a circle about 40 pixels across: most fall within a pixel of the last.
+  const auto ring = circle({5, 5}, 7.0, 20000);
+  PolygonLayer layer;
+  layer.setPolygons({fill(ring, Qt::red)});
+  const QImage drawn = draw(layer);
+
+  QImage reference(400, 400, QImage::Format_RGB32);
+  reference.fill(kPaper);
+  {
+    QPainter painter(&reference);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPolygonF all;
+    for (const GeoPoint& p : *ring) all << at(p);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::red);
+    painter.drawPolygon(all);
+  }
+  int differing = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const QColor a = QColor::fromRgb(drawn.pixel(x, y));
+      const QColor b = QColor::fromRgb(reference.pixel(x, y));
+      if (std::abs(a.green() - b.green()) > 40) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(PolygonLayer, EmptyAndMissingRingsDrawNothing) {
+  PolygonLayer layer;
+  PolygonDesc none;
+  none.fillColor = Qt::red;
+  none.borderWidth = 2;
+  none.holes = {nullptr, std::make_shared<const Ring>()};
+  layer.setPolygons({none, fill(std::make_shared<const Ring>(Ring{{1, 1}}), Qt::red)});
+  const QImage image = draw(layer);
+  QImage blank(400, 400, QImage::Format_RGB32);
+  blank.fill(kPaper);
+  EXPECT_EQ(image, blank);
+}
