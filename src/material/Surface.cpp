@@ -53,12 +53,14 @@ void Surface::setContent(QWidget* content) {
 QRect Surface::surfaceRect() const { return rect().marginsRemoved(margins_); }
 
 QSize Surface::sizeHint() const {
-  const QSize inner = content_ ? content_->sizeHint() : QSize(0, 0);
+  QSize inner(0, 0);
+  if (content_) inner = inner.expandedTo(content_->sizeHint()).expandedTo(content_->minimumSize());
   return inner.grownBy(margins_);
 }
 
 QSize Surface::minimumSizeHint() const {
-  const QSize inner = content_ ? content_->minimumSizeHint() : QSize(0, 0);
+  QSize inner(0, 0);
+  if (content_) inner = inner.expandedTo(content_->minimumSizeHint()).expandedTo(content_->minimumSize());
   return inner.grownBy(margins_);
 }
 
