@@ -1,20 +1,5 @@
 #include "geo/GeoTypes.h"
 
-#include <cmath>
-#include <limits>
-
-double ieeeMinimum(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
-  if (a == b) return std::signbit(a) ? a : b;
-  return a < b ? a : b;
-}
-
-double ieeeMaximum(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
-  if (a == b) return std::signbit(a) ? b : a;
-  return a > b ? a : b;
-}
-
 GeoBounds GeoBounds::fromCorners(GeoPoint p, GeoPoint q) {
   const double south = ieeeMinimum(ieeeMinimum(90.0, p.latitude), q.latitude);
   const double west = ieeeMinimum(ieeeMinimum(180.0, p.longitude), q.longitude);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 // Degrees; latitude north-positive, longitude east-positive.
@@ -19,9 +21,19 @@ struct WorldPoint {
   double y = 0.0;
 };
 
-// IEEE 754-2019 minimum and maximum: NaN wins, and -0.0 < 0.0.
-double ieeeMinimum(double a, double b);
-double ieeeMaximum(double a, double b);
+// IEEE 754-2019 minimum and maximum: NaN wins, and -0.0 < 0.0. Inline: extents run them on
+// every vertex.
+inline double ieeeMinimum(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
+  if (a == b) return std::signbit(a) ? a : b;
+  return a < b ? a : b;
+}
+
+inline double ieeeMaximum(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
+  if (a == b) return std::signbit(a) ? b : a;
+  return a > b ? a : b;
+}
 
 struct GeoBounds {
   GeoPoint southWest;
