@@ -107,6 +107,15 @@ void CollapsibleSection::resizeEvent(QResizeEvent*) {
   if (body_) body_->setGeometry(0, header, width(), bodyHeight(width()));
 }
 
+bool CollapsibleSection::event(QEvent* event) {
+  // The body's size changed: tell our own parent, and place the body again.
+  if (event->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    resizeEvent(nullptr);
+  }
+  return QWidget::event(event);
+}
+
 bool CollapsibleSection::eventFilter(QObject* watched, QEvent* event) {
   if (watched == header_ && event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -46,9 +46,17 @@ void RowList::resizeEvent(QResizeEvent* event) {
   refresh();
 }
 
+void RowList::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  refresh();
+}
+
 void RowList::scrollContentsBy(int, int) { layoutRows(false); }
 
 void RowList::layoutRows(bool reconfigure) {
+  // Rows made while the list is being shown would miss being shown themselves; showEvent()
+  // builds them once the list is visible.
+  if (!isVisible()) return;
   const int offset = verticalScrollBar()->value();
   const int first = qMax(0, offset / kPitch);
   const int last = qMin(count_ - 1, (offset + viewport()->height()) / kPitch);

@@ -2,9 +2,11 @@
 
 #include "material/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -36,54 +38,34 @@ QColor shadowColor(double opacity) {
 Surface::Surface(QList<BoxShadow> shadows, double radius, QWidget* parent)
     : QWidget(parent), shadows_(std::move(shadows)), radius_(radius),
       margins_(marginsFor(shadows_)) {
-  setContentsMargins(margins_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(margins_);
+  layout->setSpacing(0);
 }
 
 void Surface::setContent(QWidget* content) {
   delete content_;
   content_ = content;
-  if (content_) {
-    content_->setParent(this);
-    content_->show();
-  }
-  placeContent();
-  updateGeometry();
+  if (!content_) return;
+  layout()->addWidget(content_);
+  content_->installEventFilter(this);
+  clipContent();
 }
 
 QRect Surface::surfaceRect() const { return rect().marginsRemoved(margins_); }
 
-QSize Surface::sizeHint() const {
-  QSize inner(0, 0);
-  if (content_) inner = inner.expandedTo(content_->sizeHint()).expandedTo(content_->minimumSize());
-  return inner.grownBy(margins_);
+void Surface::resizeEvent(QResizeEvent*) { shadowCache_ = QImage(); }
+
+bool Surface::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::Resize) clipContent();
+  return QWidget::eventFilter(watched, event);
 }
 
-QSize Surface::minimumSizeHint() const {
-  QSize inner(0, 0);
-  if (content_) inner = inner.expandedTo(content_->minimumSizeHint()).expandedTo(content_->minimumSize());
-  return inner.grownBy(margins_);
-}
-
-bool Surface::hasHeightForWidth() const { return content_ && content_->hasHeightForWidth(); }
-
-int Surface::heightForWidth(int width) const {
-  const int inner = width - margins_.left() - margins_.right();
-  return content_->heightForWidth(inner) + margins_.top() + margins_.bottom();
-}
-
-void Surface::resizeEvent(QResizeEvent*) {
-  shadowCache_ = QImage();
-  placeContent();
-}
-
-void Surface::placeContent() {
-  if (!content_) return;
-  const QRect r = surfaceRect();
-  content_->setGeometry(r);
+void Surface::clipContent() {
   // Widgets clip only to regions, so the children's clip is the aliased outline; the surface
   // itself is painted antialiased underneath.
   QPainterPath outline;
-  outline.addRoundedRect(QRectF(0, 0, r.width(), r.height()), radius_, radius_);
+  outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(content_->size())), radius_, radius_);
   content_->setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 

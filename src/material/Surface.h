@@ -31,17 +31,13 @@ class Surface : public QWidget {
   QRect surfaceRect() const;
   double radius() const { return radius_; }
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override;
-  int heightForWidth(int width) const override;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void placeContent();
+  void clipContent();
 
   QList<BoxShadow> shadows_;
   double radius_;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -122,6 +123,33 @@ TEST_F(ListTest, HoverAndPressShowFeedback) {
   QTest::mouseRelease(row->window()->windowHandle(), Qt::LeftButton, {}, inWindow(row, QPoint(250, 28)));
   moveTo(row, QPoint(250, 300));
   EXPECT_EQ(grabImage(*row).pixel(250, 28), before);
+}
+
+TEST_F(ListTest, RowsBuiltWhileTheListAppearsArePainted) {
+  // Like a list in a drawer: inside a hidden panel that is resized and then shown.
+  QWidget host;
+  host.resize(300, 700);
+  auto* panel = new QWidget(&host);
+  panel->hide();
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* inner = new RowList;
+  layout->addWidget(inner);
+  inner->setRowBuilder([](int i, ListRow& row) {
+    row.setNumber(i + 1);
+    row.setBadgeColor(kPlainBadge);
+  });
+  inner->setRowCount(20);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  panel->setGeometry(0, 0, 300, 700);
+  panel->show();
+  QCoreApplication::processEvents();
+  const QImage image = grabImage(host);
+  for (int i : {0, 5, 11}) {
+    ASSERT_NE(inner->rowAt(i), nullptr) << i;
+    EXPECT_EQ(image.pixel(21, RowList::rowTop(i) + 28), kPlainBadge.rgba()) << i;
+  }
 }
 
 TEST_F(ListTest, EmptyAndNegativeCountsShowNothing) {
