@@ -9,19 +9,65 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 
 using namespace std::chrono_literals;
 
 namespace {
 constexpr int kHeaderHeight = 56;
+constexpr double kHoverOpacity = 0.08;
+constexpr double kPressOpacity = 0.10;
+
+// The clickable header line, with hover and press state layers.
+class HeaderLine : public QWidget {
+ public:
+  HeaderLine(QWidget* parent, std::function<void()> onClick)
+      : QWidget(parent), onClick_(std::move(onClick)) {
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void enterEvent(QEnterEvent*) override { setHovered(true); }
+  void leaveEvent(QEvent*) override { setHovered(false); }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    update();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+    pressed_ = false;
+    update();
+    if (rect().contains(event->position().toPoint())) onClick_();
+  }
+  void paintEvent(QPaintEvent*) override {
+    const double opacity = pressed_ ? kPressOpacity : hovered_ ? kHoverOpacity : 0.0;
+    if (opacity == 0.0) return;
+    QColor layer = Theme::color(Theme::current().scheme().onSurface);
+    layer.setAlphaF(float(opacity));
+    QPainter(this).fillRect(rect(), layer);
+  }
+
+ private:
+  void setHovered(bool hovered) {
+    hovered_ = hovered;
+    update();
+  }
+
+  std::function<void()> onClick_;
+  bool hovered_ = false;
+  bool pressed_ = false;
+};
+
 }  // namespace
 
 CollapsibleSection::CollapsibleSection(const QString& iconName, const QString& title,
                                        QWidget* parent)
-    : QWidget(parent), header_(new QWidget(this)), icon_(new IconWidget(iconName, 24)),
+    : QWidget(parent), header_(new HeaderLine(this, [this] { toggle(); })), icon_(new IconWidget(iconName, 24)),
       title_(new QLabel), indicator_(new IconWidget(QStringLiteral("expand_more"), 24)),
       animation_(new AnimationController(200ms, this)) {
   const Theme& theme = Theme::current();
@@ -40,8 +86,6 @@ CollapsibleSection::CollapsibleSection(const QString& iconName, const QString& t
   row->addWidget(icon_);
   row->addWidget(title_, 1);
   row->addWidget(indicator_);
-  header_->setCursor(Qt::PointingHandCursor);
-  header_->installEventFilter(this);
 
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   connect(animation_, &AnimationController::valueChanged, this, &CollapsibleSection::onAnimation);
@@ -114,17 +158,6 @@ bool CollapsibleSection::event(QEvent* event) {
     resizeEvent(nullptr);
   }
   return QWidget::event(event);
-}
-
-bool CollapsibleSection::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == header_ && event->type() == QEvent::MouseButtonRelease) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton && header_->rect().contains(mouse->position().toPoint())) {
-      toggle();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void CollapsibleSection::onAnimation(double value) {

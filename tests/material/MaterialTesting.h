@@ -3,6 +3,7 @@
 #include "material/FrameClock.h"
 #include "material/Theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -29,9 +30,9 @@ class ClockedTest {
   ManualClock clock;
 };
 
-// Saves a grab beside the test program's working folder so it can be looked at.
+// Saves a grab beside the test program, in the build tree, so it can be looked at.
 inline QString savePng(const QImage& image, const QString& name) {
-  const QString path = QDir::current().absoluteFilePath(name);
+  const QString path = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(name);
   image.save(path);
   std::printf("[ saved    ] %s\n", qPrintable(path));
   return path;

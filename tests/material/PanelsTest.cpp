@@ -41,7 +41,11 @@ TEST_F(PanelsTest, SectionHeaderClickTogglesWithAnimationAndReports) {
   EXPECT_FALSE(section->body()->isVisible());
 
   QSignalSpy changed(section, &CollapsibleSection::expandedChanged);
-  QTest::mouseClick(section->header(), Qt::LeftButton, {}, QPoint(100, 20));
+  moveTo(&host, QPoint(100, 390));
+  const QRgb idle = grabImage(*section->header()).pixel(200, 5);
+  clickAt(section->header(), QPoint(100, 20));
+  moveTo(section->header(), QPoint(100, 20));
+  EXPECT_NE(grabImage(*section->header()).pixel(200, 5), idle);
   ASSERT_EQ(changed.count(), 1);
   EXPECT_TRUE(changed.at(0).at(0).toBool());
   EXPECT_TRUE(section->isExpanded());
@@ -55,7 +59,13 @@ TEST_F(PanelsTest, SectionHeaderClickTogglesWithAnimationAndReports) {
   EXPECT_LT(midway, expanded);
   EXPECT_TRUE(section->body()->isVisible());
 
-  QTest::mouseClick(section->header(), Qt::LeftButton, {}, QPoint(100, 20));
+  moveTo(section->header(), QPoint(100, 20));
+  const QRgb hovered = grabImage(*section->header()).pixel(200, 5);
+  QTest::mousePress(host.windowHandle(), Qt::LeftButton, {}, inWindow(section->header(), QPoint(100, 20)));
+  const QRgb pressed = grabImage(*section->header()).pixel(200, 5);
+  EXPECT_NE(hovered, pressed);
+  QTest::mouseRelease(host.windowHandle(), Qt::LeftButton, {}, inWindow(section->header(), QPoint(100, 20)));
+  ASSERT_EQ(changed.count(), 2);
   EXPECT_FALSE(changed.at(1).at(0).toBool());
   clock.advance(250);
   QCoreApplication::processEvents();
