@@ -16,6 +16,17 @@ RowList::RowList(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(kPitch / 2);
+  // A thin rounded thumb on no track, as Material scrollbars are drawn.
+  const QColor thumb = Theme::color(Theme::current().scheme().onSurface);
+  verticalScrollBar()->setStyleSheet(
+      QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                     "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, 35%); border-radius: 3px;"
+                     " margin: 0 1px; min-height: 32px; }"
+                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+          .arg(thumb.red())
+          .arg(thumb.green())
+          .arg(thumb.blue()));
 }
 
 void RowList::setRowBuilder(RowBuilder builder) {
