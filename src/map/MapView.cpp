@@ -17,7 +17,7 @@ MapView::MapView(TileSource source, QNetworkAccessManager* network, MapClock* cl
   m_clock = clock ? clock : m_ownClock.get();
   if (!network) m_ownNetwork = makeTileNetwork();
   m_tiles = new TileLayer(std::move(source), network ? network : m_ownNetwork.get(), *m_clock, this);
-  addLayer(m_tiles);
+  connect(m_tiles, &MapLayer::changed, this, &MapView::baseChanged);
   m_marker = new MarkerLayer(this);
   connect(m_marker, &MarkerLayer::areaChanged, this, &MapView::markerChanged);
   setAttribute(Qt::WA_AcceptTouchEvents);
@@ -30,16 +30,19 @@ MapView::~MapView() {
   delete m_tiles;
 }
 
-void MapView::addLayer(MapLayer* layer) {
-  m_baseLayers.push_back(layer);
-  connect(layer, &MapLayer::changed, this, &MapView::baseChanged);
-  connect(layer, &QObject::destroyed, this, [this, layer] { std::erase(m_baseLayers, layer); });
-}
-
 PolygonLayer* MapView::addPolygonLayer() {
   auto* layer = new PolygonLayer(this);
-  addLayer(layer);
-  baseChanged();
+  m_vectorLayers.push_back(layer);
+  const auto changed = [this] {
+    m_vectors.invalidate();
+    baseChanged();
+  };
+  connect(layer, &MapLayer::changed, this, changed);
+  connect(layer, &QObject::destroyed, this, [this, layer, changed] {
+    std::erase(m_vectorLayers, layer);
+    changed();
+  });
+  changed();
   return layer;
 }
 
@@ -53,11 +56,11 @@ void MapView::setCamera(const Camera& camera) {
 
 void MapView::setInitialFit(const GeoBounds& bounds, const Padding& padding) {
   m_pendingFit = std::make_pair(bounds, padding);
-  if (!size().isEmpty()) applyPendingFit();
+  if (m_sizeKnown) applyPendingFit();
 }
 
 void MapView::fitCamera(const GeoBounds& bounds, const Padding& padding) {
-  if (!testAttribute(Qt::WA_Resized) && size().isEmpty()) {
+  if (!m_sizeKnown) {
     m_pendingFit = std::make_pair(bounds, padding);
     return;
   }
@@ -91,6 +94,7 @@ void MapView::markerChanged() {
 
 void MapView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  m_sizeKnown = true;
   applyPendingFit();
   baseChanged();
 }
@@ -98,16 +102,9 @@ void MapView::resizeEvent(QResizeEvent* event) {
 void MapView::paintBase(QPainter& painter, const MapTransform& transform) {
   painter.fillRect(QRectF(QPointF(0, 0), transform.viewSize()), m_background);
   m_tiles->updateView(transform);
-  for (MapLayer* layer : m_baseLayers) layer->paint(painter, transform);
+  m_tiles->paint(painter, transform);
+  if (!m_vectorLayers.empty()) m_vectors.paint(painter, transform, m_vectorLayers, bool(m_animation));
   if (m_tiles->isFading()) scheduleFrame();
-}
-
-void MapView::render(QPainter& painter) {
-  const MapTransform transform = mapTransform();
-  paintBase(painter, transform);
-  m_marker->paint(painter, transform);
-  m_markerRect = m_marker->screenRect(transform);
-  paintAttribution(painter, rect());
 }
 
 void MapView::paintEvent(QPaintEvent* event) {

@@ -7,6 +7,7 @@
 #include "map/PolygonLayer.h"
 #include "map/TileLayer.h"
 #include "map/TileSource.h"
+#include "map/VectorCache.h"
 #include "map/handler/DoubleClickZoomHandler.h"
 #include "map/handler/DragHandler.h"
 #include "map/handler/GestureTarget.h"
@@ -57,8 +58,6 @@ class MapView : public QWidget, private GestureTarget {
   MarkerLayer* markerLayer() { return m_marker; }
 
   MapTransform mapTransform() const { return MapTransform(m_camera, size()); }
-  // Paints the whole frame as the widget would.
-  void render(QPainter& painter);
 
  signals:
   void tapped(QPointF screenPos, GeoPoint point);
@@ -82,7 +81,6 @@ class MapView : public QWidget, private GestureTarget {
   void stopAnimation() override;
   void reportTap(QPointF screenPos) override;
 
-  void addLayer(MapLayer* layer);
   void baseChanged();
   void markerChanged();
   void applyPendingFit();
@@ -98,10 +96,12 @@ class MapView : public QWidget, private GestureTarget {
   std::optional<std::pair<GeoBounds, Padding>> m_pendingFit;
   QColor m_background = QColor::fromRgba(kDefaultBackground);
   TileLayer* m_tiles;
-  std::vector<MapLayer*> m_baseLayers;
+  std::vector<MapLayer*> m_vectorLayers;
+  VectorCache m_vectors;
   MarkerLayer* m_marker;
   std::optional<QRectF> m_markerRect;
   QImage m_base;
+  bool m_sizeKnown = false;  // a resize event has told the real size
   bool m_baseDirty = true;
   bool m_frameScheduled = false;
   std::function<bool(qint64)> m_animation;

@@ -3,6 +3,7 @@
 #include "geo/Mercator.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,10 +55,11 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   emit changed();
 }
 
-void PolygonLayer::appendScreen(const Projected& ring, const QTransform& t) {
+void PolygonLayer::toScreen(const Projected& ring, const QTransform& t) {
   const double m11 = t.m11(), m12 = t.m12(), m21 = t.m21(), m22 = t.m22();
   const double dx = t.dx(), dy = t.dy();
   const size_t n = ring.world.size();
+  ScreenRing out{m_screen.size(), m_screen.size(), t.mapRect(ring.bounds)};
   QPointF last;
   for (size_t i = 0; i < n; ++i) {
     const QPointF& w = ring.world[i];
@@ -66,8 +68,55 @@ void PolygonLayer::appendScreen(const Projected& ring, const QTransform& t) {
       const QPointF d = s - last;
       if (d.x() * d.x() + d.y() * d.y() < 1.0) continue;
     }
-    m_points.push_back(s);
+    m_screen.push_back(s);
     last = s;
+  }
+  out.end = m_screen.size();
+  if (out.end > out.begin) m_screenRings.push_back(out);
+}
+
+void PolygonLayer::appendClipped(const ScreenRing& ring, const QRectF& clip) {
+  if (clip.contains(ring.box)) {
+    m_points.insert(m_points.end(), m_screen.begin() + qsizetype(ring.begin),
+                    m_screen.begin() + qsizetype(ring.end));
+  } else {
+    m_clipper.clip(m_screen.data() + ring.begin, ring.end - ring.begin, clip, m_points);
+  }
+}
+
+void PolygonLayer::fill(const PolygonDesc& desc, const QRectF& area, QPainter& painter) {
+  // Each ring is its own subpath; the rasteriser cuts holes by the even-odd rule. Filled band by
+  // band, as the rasteriser slows down sharply on one tall shape with many edges; bands meet on
+  // whole pixel rows, so they leave no seams.
+  QRectF extent;
+  for (const ScreenRing& r : m_screenRings) extent |= r.box;
+  extent &= area;
+  if (extent.isEmpty()) return;
+  for (double y = std::floor(extent.top()); y < extent.bottom(); y += kBandHeight) {
+    const QRectF band(area.left(), y, area.width(), kBandHeight);
+    m_path.clear();
+    m_path.setFillRule(Qt::OddEvenFill);
+    for (const ScreenRing& r : m_screenRings) {
+      if (!r.box.intersects(band)) continue;
+      m_points.clear();
+      appendClipped(r, band);
+      if (m_points.empty()) continue;
+      m_path.moveTo(m_points.front());
+      for (size_t k = 1; k < m_points.size(); ++k) m_path.lineTo(m_points[k]);
+      m_path.closeSubpath();
+    }
+    painter.fillPath(m_path, desc.fillColor);
+  }
+}
+
+void PolygonLayer::stroke(const PolygonDesc& desc, const QRectF& area, QPainter& painter) {
+  painter.setPen(QPen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join));
+  painter.setBrush(Qt::NoBrush);
+  for (const ScreenRing& r : m_screenRings) {
+    if (!r.box.intersects(area)) continue;
+    m_points.clear();
+    appendClipped(r, area);
+    painter.drawPolygon(m_points.data(), int(m_points.size()));
   }
 }
 
@@ -78,42 +127,20 @@ void PolygonLayer::paint(QPainter& painter, const MapTransform& transform) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   for (size_t i = 0; i < m_polygons.size(); ++i) {
     const PolygonDesc& desc = m_polygons[i];
-    const std::vector<const Projected*>& rings = m_rings[i];
-    const double margin = desc.borderWidth / 2.0 + 1.0;
+    const bool filled = desc.filled && desc.fillColor.alpha() > 0;
+    const bool bordered = desc.borderWidth > 0.0 && desc.borderColor.alpha() > 0;
+    if (!filled && !bordered) continue;
+    // Whatever is cut away lies beyond the view by more than half a border.
+    const double margin = desc.borderWidth / 2.0 + 2.0;
     const QRectF area = view.adjusted(-margin, -margin, margin, margin);
-    const auto inView = [&](const Projected* r) {
-      return !r->world.empty() && t.mapRect(r->bounds).intersects(area);
-    };
-
-    // Fill: the outline, then each hole joined to the outline's first point and back again, so
-    // the joining edges cancel out under the even-odd rule.
-    if (desc.filled && desc.fillColor.alpha() > 0 && inView(rings.front())) {
-      m_points.clear();
-      appendScreen(*rings.front(), t);
-      const QPointF start = m_points.front();
-      for (size_t h = 1; h < rings.size(); ++h) {
-        if (!inView(rings[h])) continue;
-        const size_t first = m_points.size();
-        appendScreen(*rings[h], t);
-        m_points.push_back(m_points[first]);
-        m_points.push_back(start);
-      }
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(desc.fillColor);
-      painter.drawPolygon(m_points.data(), int(m_points.size()), Qt::OddEvenFill);
+    m_screen.clear();
+    m_screenRings.clear();
+    for (const Projected* ring : m_rings[i]) {
+      if (!ring->world.empty() && t.mapRect(ring->bounds).intersects(area)) toScreen(*ring, t);
     }
-
-    if (desc.borderWidth > 0.0 && desc.borderColor.alpha() > 0) {
-      QPen pen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join);
-      painter.setPen(pen);
-      painter.setBrush(Qt::NoBrush);
-      for (const Projected* ring : rings) {
-        if (!inView(ring)) continue;
-        m_points.clear();
-        appendScreen(*ring, t);
-        painter.drawPolygon(m_points.data(), int(m_points.size()));
-      }
-    }
+    if (m_screenRings.empty()) continue;
+    if (filled) fill(desc, area, painter);
+    if (bordered) stroke(desc, area, painter);
   }
   painter.restore();
 }

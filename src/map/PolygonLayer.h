@@ -1,8 +1,10 @@
 #pragma once
 
 #include "map/MapLayer.h"
+#include "map/RingClip.h"
 
 #include <QColor>
+#include <QPainterPath>
 
 #include <memory>
 #include <unordered_map>
@@ -36,6 +38,9 @@ class PolygonLayer : public MapLayer {
   qint64 projectionCount() const { return m_projections; }
 
   // A ring in world pixels at the reference zoom, with its bounding box.
+  // Height of the strips a fill is painted in.
+  static inline double kBandHeight = 64.0;
+
   struct Projected {
     std::shared_ptr<const Ring> ring;  // keeps the address from being reused while cached
     std::vector<QPointF> world;
@@ -44,12 +49,27 @@ class PolygonLayer : public MapLayer {
 
  private:
   const Projected* projected(const std::shared_ptr<const Ring>& ring);
-  // Appends the ring's screen points, leaving out those within a pixel of the previous one.
-  void appendScreen(const Projected& ring, const QTransform& t);
+  // A ring's screen points within m_screen, and their bounding box.
+  struct ScreenRing {
+    size_t begin = 0;
+    size_t end = 0;
+    QRectF box;
+  };
+
+  // Adds the ring's screen points to m_screen, leaving out those within a pixel of the last one.
+  void toScreen(const Projected& ring, const QTransform& t);
+  // Appends the ring to m_points, clipped to `clip` where it reaches beyond it.
+  void appendClipped(const ScreenRing& ring, const QRectF& clip);
+  void fill(const PolygonDesc& desc, const QRectF& area, QPainter& painter);
+  void stroke(const PolygonDesc& desc, const QRectF& area, QPainter& painter);
 
   std::vector<PolygonDesc> m_polygons;
   std::vector<std::vector<const Projected*>> m_rings;  // outline then holes, per polygon
   std::unordered_map<const Ring*, std::unique_ptr<Projected>> m_cache;
   std::vector<QPointF> m_points;  // reused frame to frame
+  QPainterPath m_path;
+  std::vector<QPointF> m_screen;
+  std::vector<ScreenRing> m_screenRings;
+  RingClipper m_clipper;
   qint64 m_projections = 0;
 };

@@ -22,6 +22,7 @@ class ViewFixture : public ::testing::Test {
     view = std::make_unique<MapView>(source, &network, &clock);
     view->resize(400, 400);
     view->setCamera(start);
+    view->grab();  // delivers the size
   }
   void TearDown() override {
     view.reset();

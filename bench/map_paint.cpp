@@ -1,0 +1,168 @@
+#include "map/MapView.h"
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Outer ring of every polygon in the shipped boundary file.
+std::vector<std::shared_ptr<const Ring>> boundaryRings() {
+  QFile file(QCoreApplication::applicationDirPath() + "/assets/geo/tamaulipas_municipios.geojson");
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray text = file.readAll();
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(text.constData(), size_t(text.size())).get(root)) return {};
+  std::vector<std::shared_ptr<const Ring>> rings;
+  const auto addPolygon = [&](simdjson::dom::array polygon) {
+    simdjson::dom::array outer = polygon.at(0).get_array();
+    Ring points;
+    for (simdjson::dom::array xy : outer) points.push_back({double(xy.at(1)), double(xy.at(0))});
+    rings.push_back(std::make_shared<const Ring>(std::move(points)));
+  };
+  for (simdjson::dom::element feature : root["features"].get_array()) {
+    const std::string_view type = feature["geometry"]["type"].get_string();
+    const simdjson::dom::array coordinates = feature["geometry"]["coordinates"].get_array();
+    if (type == "Polygon") addPolygon(coordinates);
+    if (type == "MultiPolygon") {
+      for (simdjson::dom::array polygon : coordinates) addPolygon(polygon);
+    }
+  }
+  return rings;
+}
+
+// The screen's composition: tiles, 43+ municipality polygons, the world mask with every ring as
+// a hole, and a marker; tiles come from memory only.
+class Scene {
+ public:
+  Scene() : view(TileSource{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")}, &network, &clock) {
+    view.resize(1920, 1080);
+    const auto rings = boundaryRings();
+    vertices = 0;
+    std::vector<PolygonDesc> polygons;
+    for (const auto& ring : rings) {
+      vertices += ring->size();
+      polygons.push_back({ring, {}, QColor(0xFF7E0707), true, Qt::white, 1.5, Qt::RoundCap, Qt::RoundJoin});
+    }
+    view.addPolygonLayer()->setPolygons(polygons);
+    auto world = std::make_shared<const Ring>(Ring{{90, -180}, {90, 180}, {-90, 180}, {-90, -180}});
+    view.addPolygonLayer()->setPolygons(
+        {{world, rings, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
+    view.markerLayer()->setMarker(MarkerDesc{{23.74, -99.15}, {56, 56}, [](QPainter& p, QRectF r) {
+                                               p.setRenderHint(QPainter::Antialiasing);
+                                               p.setBrush(QColor(0x9B, 0x69, 0x69, 89));
+                                               p.setPen(QPen(QColor(0x9B, 0x69, 0x69), 2));
+                                               p.drawEllipse(r.adjusted(1, 1, -1, -1));
+                                             }});
+    tile = QImage(256, 256, QImage::Format_RGB32);
+    tile.fill(QColor(0xF2, 0xEF, 0xE9));
+    QPainter painter(&tile);
+    painter.setPen(QColor(0xAA, 0xD3, 0xDF));
+    painter.drawLine(0, 40, 256, 200);
+    painter.drawRect(0, 0, 255, 255);
+  }
+
+  Camera fitted() const { return fitCamera(kTamaulipasBounds, {16, 90, 16, 16}, QSizeF(1920, 1080)); }
+
+  // Puts every tile this camera shows into the memory cache.
+  void warm(const Camera& camera) {
+    view.setCamera(camera);
+    view.tileLayer()->updateView(view.mapTransform());
+    for (const TileId& t : view.tileLayer()->visibleTiles()) {
+      const int n = 1 << t.z;
+      view.tileLayer()->cache().insert({t.z, ((t.x % n) + n) % n, t.y}, tile);
+    }
+  }
+
+  // One whole frame as the widget paints it after the camera moved.
+  double frameMs(const Camera& camera) {
+    view.setCamera(camera);
+    QElapsedTimer timer;
+    timer.start();
+    view.render(&target);
+    return double(timer.nsecsElapsed()) / 1e6;
+  }
+
+  QNetworkAccessManager network;
+  SystemClock clock;
+  MapView view;
+  QImage tile;
+  QImage target{1920, 1080, QImage::Format_RGB32};
+  size_t vertices = 0;
+};
+
+Scene& scene() {
+  static Scene s;
+  return s;
+}
+
+void report(benchmark::State& state, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p95_ms"] = at(0.95);
+  state.counters["max_ms"] = times.back();
+  state.counters["vertices"] = double(scene().vertices);
+}
+
+void frames(benchmark::State& state, Camera camera) {
+  Scene& s = scene();
+  s.warm(camera);
+  std::vector<double> times;
+  int flip = 0;
+  for (auto _ : state) {
+    // A nudge far below a pixel, so every frame is painted afresh.
+    Camera c = camera;
+    c.centre.longitude += (++flip % 2) * 1e-9;
+    times.push_back(s.frameMs(c));
+  }
+  report(state, std::move(times));
+}
+
+void BM_FrameAtFittedZoom(benchmark::State& state) { frames(state, scene().fitted()); }
+BENCHMARK(BM_FrameAtFittedZoom)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAtZoom12(benchmark::State& state) {
+  frames(state, Camera{{23.74, -99.15}, 12.0, 0.0});
+}
+BENCHMARK(BM_FrameAtZoom12)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// 120 frames, each 8 pixels further east and 3 further south than the last.
+void BM_Pan120Steps(benchmark::State& state) {
+  Scene& s = scene();
+  const Camera start = s.fitted();
+  std::vector<Camera> path;
+  for (int i = 0; i < 120; ++i) {
+    path.push_back(MapTransform::placing(start.centre, QPointF(960 - 8.0 * i, 540 - 3.0 * i),
+                                         start.zoom, 0.0, QSizeF(1920, 1080)));
+    s.warm(path.back());
+  }
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (const Camera& c : path) times.push_back(s.frameMs(c));
+  }
+  report(state, std::move(times));
+}
+BENCHMARK(BM_Pan120Steps)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,44 @@
+#include "map/VectorCache.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPixelTolerance = 1e-6;
+
+}  // namespace
+
+void VectorCache::paint(QPainter& painter, const MapTransform& transform,
+                        const std::vector<MapLayer*>& layers, bool approximate) {
+  const Camera& camera = transform.camera();
+  const QSizeF view = transform.viewSize();
+  if (m_camera && m_camera->zoom == camera.zoom && m_camera->rotation == camera.rotation &&
+      m_viewSize == view) {
+    // Where the cached centre lies now, relative to the view centre.
+    const QPointF shift = transform.geoToScreen(m_camera->centre) -
+                          QPointF(view.width() / 2.0, view.height() / 2.0);
+    const QPointF whole(std::round(shift.x()), std::round(shift.y()));
+    const bool onGrid = std::abs(shift.x() - whole.x()) < kPixelTolerance &&
+                        std::abs(shift.y() - whole.y()) < kPixelTolerance;
+    if ((onGrid || approximate) && std::abs(whole.x()) <= kMargin && std::abs(whole.y()) <= kMargin) {
+      painter.drawImage(whole - QPointF(kMargin, kMargin), m_image);
+      return;
+    }
+  }
+
+  const qreal dpr = painter.device()->devicePixelRatioF();
+  const QSizeF size(view.width() + 2 * kMargin, view.height() + 2 * kMargin);
+  const QSize pixels = (size * dpr).toSize();
+  if (m_image.size() != pixels) m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  m_image.setDevicePixelRatio(dpr);
+  m_image.fill(Qt::transparent);
+  {
+    QPainter cache(&m_image);
+    const MapTransform wide(camera, size);
+    for (MapLayer* layer : layers) layer->paint(cache, wide);
+  }
+  m_camera = camera;
+  m_viewSize = view;
+  ++m_renders;
+  painter.drawImage(QPointF(-kMargin, -kMargin), m_image);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "map/MapLayer.h"
+
+#include <QImage>
+
+#include <optional>
+#include <vector>
+
+// The vector layers rendered once into an image a margin larger than the view. While only the
+// centre moves, by whole pixels or during an animation, frames shift that image instead of
+// painting the layers again.
+class VectorCache {
+ public:
+  static constexpr int kMargin = 256;
+
+  void invalidate() { m_camera.reset(); }
+  // Paints `layers` as seen through `transform`. With `approximate`, a shift off the pixel grid
+  // (at most half a pixel) is accepted too.
+  void paint(QPainter& painter, const MapTransform& transform, const std::vector<MapLayer*>& layers,
+             bool approximate);
+  // How often the layers have been painted afresh.
+  qint64 renderCount() const { return m_renders; }
+
+ private:
+  std::optional<Camera> m_camera;
+  QSizeF m_viewSize;
+  QImage m_image;
+  qint64 m_renders = 0;
+};

@@ -1,0 +1,126 @@
+#include "ViewFixture.h"
+#include "map/MapController.h"
+
+#include <QPaintEvent>
+#include <QTest>
+
+namespace {
+
+// Remembers the region of every paint event a widget gets.
+class PaintRecorder : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.append(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+  QList<QRegion> regions;
+};
+
+std::shared_ptr<const Ring> square(double south, double west, double north, double east) {
+  return std::make_shared<const Ring>(
+      Ring{{south, west}, {north, west}, {north, east}, {south, east}, {south, west}});
+}
+
+PolygonDesc filled(std::shared_ptr<const Ring> ring, QColor colour,
+                   std::vector<std::shared_ptr<const Ring>> holes = {}) {
+  return {std::move(ring), std::move(holes), colour, true, Qt::white, 0.0, Qt::RoundCap, Qt::RoundJoin};
+}
+
+using MapViewTest = ViewFixture;
+
+}  // namespace
+
+TEST_F(MapViewTest, TheInitialFitWaitsForTheSizeAndHappensOnce) {
+  MapView fresh(TileSource{server.baseUrl() + "/ok/{z}/{x}/{y}.png"}, &network, &clock);
+  const Padding padding{16, 90, 16, 16};
+  fresh.setInitialFit(kTamaulipasBounds, padding);
+  EXPECT_EQ(fresh.camera(), Camera{});
+  fresh.resize(800, 600);
+  fresh.grab();  // delivers the resize
+  EXPECT_EQ(fresh.camera(), fitCamera(kTamaulipasBounds, padding, {800, 600}));
+  fresh.resize(300, 300);
+  fresh.grab();
+  EXPECT_EQ(fresh.camera(), fitCamera(kTamaulipasBounds, padding, {800, 600}));
+}
+
+TEST_F(MapViewTest, TheControllerReadsAndFitsTheAttachedCamera) {
+  MapController controller;
+  EXPECT_FALSE(controller.camera().has_value());
+  EXPECT_FALSE(controller.fitCamera(kTamaulipasBounds, {}));
+
+  controller.attach(view.get());
+  EXPECT_EQ(controller.camera(), start);
+  const GeoBounds small = GeoBounds::fromCorners({23.0, -99.0}, {23.5, -98.6});
+  EXPECT_TRUE(controller.fitCamera(small, {10, 20, 30, 40}));
+  EXPECT_EQ(controller.camera(), fitCamera(small, {10, 20, 30, 40}, {400, 400}));
+
+  view.reset();
+  EXPECT_FALSE(controller.camera().has_value());
+}
+
+TEST_F(MapViewTest, LayersAreDrawnBottomToTop) {
+  PolygonLayer* below = view->addPolygonLayer();
+  PolygonLayer* mask = view->addPolygonLayer();
+  auto box = square(23.0, -99.0, 24.0, -98.0);
+  below->setPolygons({filled(box, Qt::red)});
+  auto world = std::make_shared<const Ring>(Ring{{90, -180}, {90, 180}, {-90, 180}, {-90, -180}});
+  mask->setPolygons({filled(world, QColor(0, 0, 0, 102), {box})});
+  view->markerLayer()->setMarker(MarkerDesc{{23.5, -98.5}, {20, 20}, [](QPainter& p, QRectF r) {
+                                              p.fillRect(r, Qt::green);
+                                            }});
+  view->grab();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->tileLayer()->loader().pendingCount() == 0; }, 5000));
+  clock.advance(200);
+  const QImage image = view->grab().toImage();
+  const QPointF marker = transform().geoToScreen({23.5, -98.5});
+  const QPointF inBox = transform().geoToScreen({23.2, -98.8});
+  const QPointF outside = transform().geoToScreen({25.0, -97.0});
+  EXPECT_EQ(image.pixel(marker.toPoint()), 0xFF00FF00);
+  EXPECT_EQ(image.pixel(inBox.toPoint()), 0xFFFF0000);
+  const QColor darkened = QColor::fromRgb(image.pixel(outside.toPoint()));
+  EXPECT_NEAR(darkened.blue(), 0xC0 * 0.6, 2);  // the blue tile under 40 % black
+  EXPECT_NEAR(darkened.red(), 0x40 * 0.6, 2);
+}
+
+TEST_F(MapViewTest, WithoutTilesTheBackgroundShows) {
+  view->grab();
+  EXPECT_EQ(view->grab().toImage().pixel(200, 200), MapView::kDefaultBackground);
+  view->setBackgroundColor(QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(view->grab().toImage().pixel(200, 200), 0xFF123456);
+}
+
+TEST_F(MapViewTest, TheAttributionSitsInTheBottomRightCorner) {
+  const QImage image = view->grab().toImage();
+  int dark = 0;
+  for (int y = 380; y < 400; ++y) {
+    for (int x = 250; x < 400; ++x) dark += qGray(image.pixel(x, y)) < 128;
+  }
+  EXPECT_GT(dark, 20);  // text strokes
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 150; ++x) ASSERT_EQ(image.pixel(x, y), MapView::kDefaultBackground);
+  }
+}
+
+TEST_F(MapViewTest, UpdatingTheMarkerRepaintsOnlyItsBox) {
+  int painted = 0;
+  view->markerLayer()->setMarker(MarkerDesc{start.centre, {56, 56}, [&](QPainter& p, QRectF r) {
+                                              ++painted;
+                                              p.fillRect(r, Qt::green);
+                                            }});
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->tileLayer()->loader().pendingCount() == 0; }, 5000));
+  clock.advance(200);
+  QTest::qWait(20);
+
+  PaintRecorder recorder;
+  view->installEventFilter(&recorder);
+  const int before = painted;
+  view->markerLayer()->update();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painted > before; }, 2000));
+  ASSERT_FALSE(recorder.regions.isEmpty());
+  const QRect box = QRect(172, 172, 56, 56).adjusted(-1, -1, 1, 1);
+  for (const QRegion& region : recorder.regions) {
+    EXPECT_TRUE(QRegion(box).contains(region.boundingRect())) << region.boundingRect().x();
+  }
+}
