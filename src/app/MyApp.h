@@ -1,18 +1,25 @@
 #pragma once
 
+#include "ui/MapaTamaulipasPage.h"
+
 #include <QWidget>
 
 #include <memory>
 
+class MapaTamaulipasPageState;
+
 // The application frame: title, theme, locale and the one home screen.
 class MyApp {
  public:
-  MyApp();
+  explicit MyApp(TileSource tiles = {});
   ~MyApp();
 
   void show();
-  QWidget* window() const { return window_.get(); }
+  QWidget* window() const { return window_; }
+  MapaTamaulipasPageState& state() const { return *state_; }
 
  private:
-  std::unique_ptr<QWidget> window_;
+  MapaTamaulipasPage page_;
+  std::unique_ptr<MapaTamaulipasPageState> state_;
+  QWidget* window_ = nullptr;
 };

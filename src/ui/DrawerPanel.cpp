@@ -1,0 +1,50 @@
+#include "ui/DrawerPanel.h"
+
+#include "material/CircularProgressIndicator.h"
+#include "material/RowList.h"
+#include "material/SearchField.h"
+#include "material/Theme.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+DrawerPanel::DrawerPanel(QWidget* parent)
+    : QWidget(parent),
+      search_(new SearchField(QStringLiteral("Buscar municipio"))),
+      progress_(new CircularProgressIndicator),
+      list_(new RowList),
+      stack_(new QStackedLayout) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* searchBox = new QVBoxLayout;
+  searchBox->setContentsMargins(12, 12, 12, 12);
+  searchBox->addWidget(search_);
+  layout->addLayout(searchBox);
+
+  auto* divider = new QWidget;
+  divider->setFixedHeight(1);
+  divider->setAutoFillBackground(true);
+  QPalette palette = divider->palette();
+  palette.setColor(QPalette::Window, Theme::color(Theme::current().scheme().outlineVariant));
+  divider->setPalette(palette);
+  layout->addWidget(divider);
+
+  auto* progressBox = new QWidget;
+  auto* centre = new QVBoxLayout(progressBox);
+  centre->addWidget(progress_, 0, Qt::AlignCenter);
+  stack_->addWidget(progressBox);
+  stack_->addWidget(list_);
+  layout->addLayout(stack_, 1);
+}
+
+void DrawerPanel::showList(bool loaded) { stack_->setCurrentIndex(loaded ? 1 : 0); }
+
+bool DrawerPanel::showsList() const { return stack_->currentIndex() == 1; }
+
+void DrawerPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Theme::color(Theme::current().scheme().surfaceContainerLow));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class CircularProgressIndicator;
+class QStackedLayout;
+class RowList;
+class SearchField;
+
+// The side drawer's content: the search field, a divider, then either a progress indicator
+// (nothing loaded yet) or the list of municipalities.
+class DrawerPanel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DrawerPanel(QWidget* parent = nullptr);
+
+  SearchField* searchField() const { return search_; }
+  RowList* list() const { return list_; }
+  CircularProgressIndicator* progress() const { return progress_; }
+  void showList(bool loaded);
+  bool showsList() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  SearchField* search_;
+  CircularProgressIndicator* progress_;
+  RowList* list_;
+  QStackedLayout* stack_;
+};

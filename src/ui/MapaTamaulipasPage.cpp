@@ -1,0 +1,7 @@
+#include "ui/MapaTamaulipasPage.h"
+
+#include "ui/MapaTamaulipasPageState.h"
+
+std::unique_ptr<MapaTamaulipasPageState> MapaTamaulipasPage::createState() const {
+  return std::make_unique<MapaTamaulipasPageState>(*this);
+}

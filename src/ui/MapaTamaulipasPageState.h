@@ -1,0 +1,168 @@
+#pragma once
+
+#include "data/FichaMunicipio.h"
+#include "data/InfoRecords.h"
+#include "data/Municipio.h"
+#include "map/MapController.h"
+#include "map/PolygonLayer.h"
+#include "material/Scaffold.h"
+#include "material/SearchField.h"
+
+#include <QEasingCurve>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AnimationController;
+class CardOverlay;
+class DrawerPanel;
+class MapView;
+class MapaTamaulipasPage;
+class MarkerLayer;
+class QMouseEvent;
+class QWidget;
+class TopBar;
+class MenuCloseIcon;
+
+// What builders read besides the state: the window's size.
+struct BuildContext {
+  QSizeF windowSize;
+};
+
+// State of the map screen: owns every piece of data and every controller of the screen. Handlers
+// change fields only inside setState(); rebuild() derives the widgets from the fields.
+class MapaTamaulipasPageState : public QObject {
+  Q_OBJECT
+ public:
+  using MunicipioListPtr = std::shared_ptr<const MunicipioList>;
+
+  explicit MapaTamaulipasPageState(const MapaTamaulipasPage& page);
+  ~MapaTamaulipasPageState() override;
+
+  // Creates the controllers and starts the load without waiting for it.
+  void initState();
+  // The screen frame; built on first call, then kept and updated by every rebuild.
+  QWidget* build();
+  // Releases the controllers; a load that completes afterwards stores nothing.
+  void dispose();
+  bool mounted() const { return !disposed_; }
+
+  // Read-only views for the window and for tests.
+  const MunicipioListPtr& municipios() const { return _municipios; }
+  const MunicipioListPtr& filtrados() const { return _filtrados; }
+  const std::optional<Municipio>& seleccionado() const { return _seleccionado; }
+  const std::optional<Municipio>& hover() const { return _hover; }
+  const InfoRecords& info() const { return _info; }
+  std::array<bool, 10> sectionFlags() const;
+  int rebuildCount() const { return rebuilds_; }
+  double pulse() const;
+  AnimationController* menuController() const { return _menuCtrl; }
+  AnimationController* selectController() const { return _selectCtrl; }
+  MapView* mapView() const { return mapView_; }
+  Scaffold* frame() const { return _frameKey; }
+  QWidget* mapRegion() const { return _mapKey; }
+  CardOverlay* cardOverlay() const { return cardOverlay_; }
+  DrawerPanel* drawerPanel() const { return drawer_; }
+  MapController& mapController() { return _mapController; }
+  // Resolves once the start-up load has stored its data (or given up).
+  bool loadFinished() const { return loadFinished_; }
+
+  // The polygon descriptions of the municipality layer, in list order.
+  std::vector<PolygonDesc> _polygons() const;
+  // Every ring of every municipality, used as the holes of the outside mask.
+  std::vector<std::shared_ptr<const Ring>> _allHoles() const;
+
+  void _seleccionarMunicipio(const Municipio& m, bool zoom = true);
+  void _filtrar(const QString& text);
+  void _toggleDrawer();
+  bool _isDrawerOpen() const;
+
+ signals:
+  void loaded();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void setState(const std::function<void()>& change);
+  void rebuild();
+  void _load();
+  void onDrawerChanged(bool open);
+  void closeDrawerAfterNextFrame();
+  void runAfterNextFrame(std::function<void()> callback);
+
+  // Selection and hover.
+  void _onTapMapa(QPointF position, GeoPoint point);
+  void _onHover(QPointF windowPosition);
+  void _onExit();
+  void clearSelection();
+
+  // Information card.
+  QWidget* _buildInfoCard(const BuildContext& context, const Municipio& m);
+  QWidget* _sectionCard(QWidget* content);
+  QWidget* _bulletsSection(const QString& icon, bool initiallyExpanded, const QStringList& lines,
+                           std::function<void(bool)> onToggle, const QString& title);
+  QWidget* _bulletLine(const QString& line);
+  QWidget* _rowDato(const QString& label, const QString& value);
+  std::function<void(bool)> toggleFor(bool MapaTamaulipasPageState::*flag);
+  void rebuildCard();
+
+  // Drawer.
+  void buildDrawerRow(int index, class ListRow& row) const;
+  void refreshDrawer();
+
+  BuildContext context() const;
+  void paintMarker(QPainter& painter, QRectF box) const;
+
+  const MapaTamaulipasPage& page_;
+
+  // Fields of the screen, in order.
+  MapController _mapController;
+  QPointer<Scaffold> _frameKey;
+  QPointer<QWidget> _mapKey;
+  AnimationController* _menuCtrl = nullptr;
+  AnimationController* _selectCtrl = nullptr;
+  QEasingCurve _pulse;  // applied to _selectCtrl's value
+  MunicipioListPtr _municipios;
+  MunicipioListPtr _filtrados;
+  std::optional<Municipio> _seleccionado;
+  std::optional<Municipio> _hover;
+  bool _expGenerales = true;
+  bool _expDescripcion = true;
+  bool _expHistoria = false;
+  bool _expSucesos = false;
+  bool _expEconomia = false;
+  bool _expEducacion = false;
+  bool _expFestividades = false;
+  bool _expClima = false;
+  bool _expCultura = false;
+  bool _expCuriosos = false;
+  QPointer<SearchField> _searchCtrl;
+  InfoRecords _info;
+
+  // Widgets the rebuild updates.
+  TopBar* topBar_ = nullptr;
+  MenuCloseIcon* menuIcon_ = nullptr;
+  MapView* mapView_ = nullptr;
+  PolygonLayer* municipioLayer_ = nullptr;
+  PolygonLayer* maskLayer_ = nullptr;
+  CardOverlay* cardOverlay_ = nullptr;
+  DrawerPanel* drawer_ = nullptr;
+  std::shared_ptr<const Ring> worldOutline_;
+
+  // Which card is on screen: a new selection (even of the same municipality) builds a new one.
+  quint64 selectionSerial_ = 0;
+  quint64 shownCardSerial_ = 0;
+  QSizeF shownCardSize_;
+
+  bool rebuildScheduled_ = false;
+  int rebuilds_ = 0;
+  bool disposed_ = false;
+  bool loadFinished_ = false;
+};

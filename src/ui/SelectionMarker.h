@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPainter>
+#include <QRectF>
+
+// The pulsing circle over the selected municipality's centre, at pulse value t (0..1):
+// scaled 0.55 + 0.55 t about its centre, drawn at opacity 1 - 0.9 t.
+namespace selectionmarker {
+
+inline constexpr double kSize = 56.0;
+
+double scaleAt(double t);
+double opacityAt(double t);
+void paint(QPainter& painter, const QRectF& box, double t);
+
+}  // namespace selectionmarker

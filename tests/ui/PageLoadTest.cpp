@@ -1,0 +1,20 @@
+#include "ui/MapaTamaulipasPage.h"
+#include "ui/MapaTamaulipasPageState.h"
+
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+TEST(PageLoad, LoadsTheRealData) {
+  MapaTamaulipasPage page;
+  auto state = page.createState();
+  state->initState();
+  std::unique_ptr<QWidget> window(state->build());
+  window->resize(1280, 800);
+  window->show();
+  QSignalSpy spy(state.get(), &MapaTamaulipasPageState::loaded);
+  ASSERT_TRUE(spy.wait(20000));
+  EXPECT_EQ(state->municipios()->size(), 43u);
+}
+
