@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QPainter>
 
@@ -114,6 +115,7 @@ void report(benchmark::State& state, std::vector<double> times) {
   state.counters["p95_ms"] = at(0.95);
   state.counters["max_ms"] = times.back();
   state.counters["vertices"] = double(scene().vertices);
+  state.counters["frames"] = double(times.size());
 }
 
 void frames(benchmark::State& state, Camera camera) {
@@ -122,9 +124,9 @@ void frames(benchmark::State& state, Camera camera) {
   std::vector<double> times;
   int flip = 0;
   for (auto _ : state) {
-    // A nudge far below a pixel, so every frame is painted afresh.
+    // A zoom change far below a pixel, so every layer is painted afresh.
     Camera c = camera;
-    c.centre.longitude += (++flip % 2) * 1e-9;
+    c.zoom += (++flip % 2) * 1e-12;
     times.push_back(s.frameMs(c));
   }
   report(state, std::move(times));
@@ -138,21 +140,34 @@ void BM_FrameAtZoom12(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAtZoom12)->Iterations(200)->Unit(benchmark::kMillisecond);
 
-// 120 frames, each 8 pixels further east and 3 further south than the last.
+// A mouse drag of 120 moves, each 8 pixels further west and 3 further north, one frame each.
 void BM_Pan120Steps(benchmark::State& state) {
   Scene& s = scene();
   const Camera start = s.fitted();
-  std::vector<Camera> path;
   for (int i = 0; i < 120; ++i) {
-    path.push_back(MapTransform::placing(start.centre, QPointF(960 - 8.0 * i, 540 - 3.0 * i),
-                                         start.zoom, 0.0, QSizeF(1920, 1080)));
-    s.warm(path.back());
+    s.warm(MapTransform::placing(start.centre, QPointF(960 - 8.0 * i, 540 - 3.0 * i), start.zoom,
+                                 0.0, QSizeF(1920, 1080)));
   }
   std::vector<double> times;
+  const qint64 rendersBefore = s.view.vectorRenderCount();
+  const auto mouse = [&](QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, pos, s.view.mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&s.view, &event);
+  };
   for (auto _ : state) {
-    for (const Camera& c : path) times.push_back(s.frameMs(c));
+    s.view.setCamera(start);
+    mouse(QEvent::MouseButtonPress, {960, 540}, Qt::LeftButton);
+    for (int i = 1; i <= 120; ++i) {
+      mouse(QEvent::MouseMove, {960 - 8.0 * i, 540 - 3.0 * i}, Qt::LeftButton);
+      QElapsedTimer timer;
+      timer.start();
+      s.view.render(&s.target);
+      times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    mouse(QEvent::MouseButtonRelease, {960 - 8.0 * 120, 540 - 3.0 * 120}, Qt::NoButton);
   }
   report(state, std::move(times));
+  state.counters["vector_renders"] = double(s.view.vectorRenderCount() - rendersBefore);
 }
 BENCHMARK(BM_Pan120Steps)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -101,9 +101,11 @@ void MapView::resizeEvent(QResizeEvent* event) {
 
 void MapView::paintBase(QPainter& painter, const MapTransform& transform) {
   painter.fillRect(QRectF(QPointF(0, 0), transform.viewSize()), m_background);
+  // While the map is moving, frames may trade exactness for speed; the frame after is exact.
+  const bool moving = isMoving();
   m_tiles->updateView(transform);
-  m_tiles->paint(painter, transform);
-  if (!m_vectorLayers.empty()) m_vectors.paint(painter, transform, m_vectorLayers, bool(m_animation));
+  m_tiles->paint(painter, transform, !moving);
+  if (!m_vectorLayers.empty()) m_vectors.paint(painter, transform, m_vectorLayers, moving);
   if (m_tiles->isFading()) scheduleFrame();
 }
 
@@ -130,6 +132,10 @@ void MapView::paintEvent(QPaintEvent* event) {
   m_marker->paint(painter, transform);
   m_markerRect = m_marker->screenRect(transform);
   paintAttribution(painter, rect());
+}
+
+bool MapView::isMoving() const {
+  return bool(m_animation) || m_drag.isActive() || m_rotate.isActive() || m_pinch.isActive();
 }
 
 void MapView::animate(std::function<bool(qint64)> step) {
@@ -193,6 +199,7 @@ void MapView::mouseReleaseEvent(QMouseEvent* event) {
   if (m_rotate.isActive()) m_rotate.release();
   if (m_drag.isActive()) m_drag.release(pos);
   m_tap.release(pos);
+  baseChanged();
 }
 
 void MapView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -226,6 +233,7 @@ bool MapView::event(QEvent* event) {
 void MapView::touchEvent(const QTouchEvent& event) {
   // Two fingers pinch; a single finger drags and taps like the mouse.
   if (event.type() == QEvent::TouchBegin) stopAnimation();
+  if (event.type() == QEvent::TouchEnd || event.type() == QEvent::TouchCancel) baseChanged();
   if (m_pinch.touch(event)) {
     m_drag.cancel();
     m_tap.cancel();

@@ -58,6 +58,8 @@ class MapView : public QWidget, private GestureTarget {
   MarkerLayer* markerLayer() { return m_marker; }
 
   MapTransform mapTransform() const { return MapTransform(m_camera, size()); }
+  // How often the polygon layers have been painted afresh rather than shifted.
+  qint64 vectorRenderCount() const { return m_vectors.renderCount(); }
 
  signals:
   void tapped(QPointF screenPos, GeoPoint point);
@@ -84,6 +86,7 @@ class MapView : public QWidget, private GestureTarget {
   void baseChanged();
   void markerChanged();
   void applyPendingFit();
+  bool isMoving() const;
   void scheduleFrame();
   void onFrame();
   void paintBase(QPainter& painter, const MapTransform& transform);

@@ -58,12 +58,16 @@ void TileLayer::updateView(const MapTransform& transform) {
 }
 
 void TileLayer::paint(QPainter& painter, const MapTransform& transform) {
+  paint(painter, transform, true);
+}
+
+void TileLayer::paint(QPainter& painter, const MapTransform& transform, bool smooth) {
   if (m_visible.empty()) return;
   const int z = m_visible.front().z;
   const qint64 now = m_clock.nowMs();
   painter.save();
   painter.setTransform(transform.worldToScreen(z), true);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   for (const TileId& t : m_visible) {
     const TileId id{t.z, wrapColumn(t.x, t.z), t.y};
     const QImage image = m_cache.find(id);

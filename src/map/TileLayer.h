@@ -30,6 +30,8 @@ class TileLayer : public MapLayer {
   // Brings the wanted tiles in line with the view: requests new ones, cancels those that left.
   void updateView(const MapTransform& transform);
   void paint(QPainter& painter, const MapTransform& transform) override;
+  // Without `smooth`, magnified or shrunk tiles are sampled, not filtered: cheaper while moving.
+  void paint(QPainter& painter, const MapTransform& transform, bool smooth);
   // True while a tile is still fading in.
   bool isFading() const;
 
