@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 build_dir=${ZORVIK_BUILD_DIR:-build}
 
-packages=(cmake g++ ninja-build pkg-config git npm
+packages=(cmake g++ ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-material-design-icons-iconfont
@@ -14,6 +14,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
 done
+# npm (for one icon font) may come from elsewhere than Debian; only install it when absent.
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
