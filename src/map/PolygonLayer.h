@@ -39,7 +39,7 @@ class PolygonLayer : public MapLayer {
 
   // A ring in world pixels at the reference zoom, with its bounding box.
   // Height of the strips a fill is painted in.
-  static inline double kBandHeight = 64.0;
+  static constexpr double kBandHeight = 64.0;
 
   struct Projected {
     std::shared_ptr<const Ring> ring;  // keeps the address from being reused while cached

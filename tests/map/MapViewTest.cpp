@@ -124,3 +124,43 @@ TEST_F(MapViewTest, UpdatingTheMarkerRepaintsOnlyItsBox) {
     EXPECT_TRUE(QRegion(box).contains(region.boundingRect())) << region.boundingRect().x();
   }
 }
+
+TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
+  // A square larger than the view hides the tiles; a small one inside it shows where things are.
+  view->addPolygonLayer()->setPolygons({filled(square(20, -102, 27, -95), Qt::red),
+                                        filled(square(23.4, -98.6, 23.6, -98.4), Qt::blue)});
+  const auto exactImage = [&](const Camera& camera) {
+    MapView exact(TileSource{server.baseUrl() + "/404/{z}/{x}/{y}.png"}, &network, &clock);
+    exact.resize(view->size());
+    exact.setCamera(camera);
+    exact.addPolygonLayer()->setPolygons(view->findChild<PolygonLayer*>()->polygons());
+    return exact.grab().toImage();
+  };
+  view->grab();
+  const qint64 renders = view->vectorRenderCount();
+
+  QTest::mousePress(view.get(), Qt::LeftButton, {}, {200, 200});
+  QTest::mouseMove(view.get(), {237, 188});
+  const QImage moving = view->grab().toImage();
+  EXPECT_EQ(view->vectorRenderCount(), renders);
+  EXPECT_EQ(moving, exactImage(view->camera()));
+  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {237, 188});
+  view->grab();
+  EXPECT_EQ(view->vectorRenderCount(), renders);
+
+  struct Case {
+    const char* name;
+    Camera camera;
+  };
+  const Camera now = view->camera();
+  for (const Case& c : {Case{"a shift off the pixel grid", MapTransform::placing(now.centre, {200.3, 200}, now.zoom, 0, {400, 400})},
+                        Case{"another zoom", {now.centre, now.zoom + 0.01, 0}},
+                        Case{"another rotation", {now.centre, now.zoom + 0.01, 5}}}) {
+    SCOPED_TRACE(c.name);
+    const qint64 before = view->vectorRenderCount();
+    view->setCamera(c.camera);
+    const QImage image = view->grab().toImage();
+    EXPECT_EQ(view->vectorRenderCount(), before + 1);
+    EXPECT_EQ(image, exactImage(c.camera));
+  }
+}
