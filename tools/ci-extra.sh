@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Extra CI checks: a short run of every fuzz program from its committed corpus, then the whole
+# test suite built with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero when any
+# step fails. Build folders: $ZORVIK_FUZZ_BUILD_DIR (build-ci-fuzz), $ZORVIK_ASAN_BUILD_DIR (build-ci-asan).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+fuzz_dir=${ZORVIK_FUZZ_BUILD_DIR:-build-ci-fuzz}
+asan_dir=${ZORVIK_ASAN_BUILD_DIR:-build-ci-asan}
+fuzz_seconds=${ZORVIK_FUZZ_SECONDS:-30}
+jobs=$(nproc)
+
+results=()
+failed=0
+record() {  # name status seconds
+  results+=("$(printf '%-28s %-5s %5ss' "$1" "$2" "$3")")
+  [ "$2" = ok ] || failed=1
+}
+step() {  # name command...: runs the command, records its outcome and time
+  local name=$1 start=$SECONDS status=ok
+  shift
+  echo "=== $name"
+  "$@" || status=FAIL
+  record "$name" "$status" $((SECONDS - start))
+  [ "$status" = ok ]
+}
+
+bash tools/fetch-fonts.sh || echo "warning: outlined icon font unavailable" >&2
+
+# Fuzzing: clang with libFuzzer, ASan and UBSan; data-side modules only.
+build_fuzz() {
+  CC=clang CXX=clang++ cmake -S . -B "$fuzz_dir" -G Ninja -DZORVIK_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZORVIK_CMAKE_ARGS:-} >/dev/null &&
+    cmake --build "$fuzz_dir" --target zorvik_fuzzers -j"$jobs"
+}
+run_fuzzer() {  # name: new inputs go to a scratch folder so the committed corpus stays as it is
+  local name=$1 scratch="$fuzz_dir/fuzz-scratch/$1" artifacts="$fuzz_dir/fuzz-artifacts/$1/"
+  rm -rf "$scratch" && mkdir -p "$scratch" "$artifacts"
+  "$fuzz_dir/bin/fuzz_$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts" "$scratch" "tests/fuzz/corpus/$name" \
+    >"$fuzz_dir/fuzz-$name.log" 2>&1
+  local status=$?
+  grep -E '^stat::number_of_executed_units' "$fuzz_dir/fuzz-$name.log" || true
+  if [ $status -ne 0 ]; then
+    tail -n 60 "$fuzz_dir/fuzz-$name.log"
+    echo "reproducer kept in $artifacts"
+  fi
+  return $status
+}
+if step "fuzz: build" build_fuzz; then
+  for corpus in tests/fuzz/corpus/*/; do
+    name=$(basename "$corpus")
+    step "fuzz: $name (${fuzz_seconds}s)" run_fuzzer "$name"
+  done
+fi
+
+# The whole suite under ASan + UBSan, headless. Leaks are reported; tools/lsan.supp lists the
+# toolkit's intentional ones.
+build_asan() {
+  cmake -S . -B "$asan_dir" -G Ninja -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZORVIK_CMAKE_ARGS:-} >/dev/null &&
+    cmake --build "$asan_dir" -j"$jobs"
+}
+run_suite() {
+  (cd "$asan_dir" &&
+    QT_QPA_PLATFORM=offscreen \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+    LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure -j"$jobs" --timeout 900)
+}
+if step "sanitizers: build" build_asan; then
+  step "sanitizers: test suite" run_suite
+fi
+
+echo
+echo "=== summary"
+printf '%s\n' "${results[@]}"
+if [ $failed -ne 0 ]; then
+  echo "ci-extra: FAILED"
+  exit 1
+fi
+echo "ci-extra: all passed"
