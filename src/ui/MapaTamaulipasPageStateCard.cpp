@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScroller>
 #include <QVBoxLayout>
 
@@ -21,13 +22,12 @@
 
 namespace {
 
-constexpr int kCardMargin = 12;
+constexpr int kOuterMargin = 12;  // around the card, inside its width limit
 constexpr double kMaxHeightFraction = 0.7;
 constexpr double kSmallText = 12.5;
 constexpr double kDefaultText = 14.0;
 constexpr double kLineHeight = 1.25;
 constexpr int kLabelColumn = 120;
-constexpr int kPanelGap = 0;  // the panels' own shadow room already parts them
 
 QColor role(uint32_t argb) { return Theme::color(argb); }
 const ColorScheme& scheme() { return Theme::current().scheme(); }
@@ -78,6 +78,15 @@ class CardScrollArea : public QScrollArea {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // A slim bar without arrows, kept clear of the rounded corners.
+    QColor thumb = Theme::color(Theme::current().scheme().onSurfaceVariant);
+    thumb.setAlphaF(0.35f);
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 14px 2px 14px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(thumb.name(QColor::HexArgb)));
   }
 
   bool hasHeightForWidth() const override { return true; }
@@ -126,14 +135,17 @@ QWidget* MapaTamaulipasPageState::_buildInfoCard(const BuildContext& context, co
 
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
-  layout->setSpacing(kPanelGap);
+  // Panels keep room for their shadows (8 at the sides, 16 between two), so a small inset puts
+  // their edges 12 from the card's and parts them without extra spacing.
+  layout->setContentsMargins(4, 8, 4, 4);
+  layout->setSpacing(0);
 
   // Header: place icon, name and key, close button; all top-aligned.
   auto* header = new QWidget;
   auto* headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(4, 0, 0, 4);
-  headerRow->setSpacing(10);
+  // Icon and close button centred over the sections' icons and indicators.
+  headerRow->setContentsMargins(25, 4, 16, 4);
+  headerRow->setSpacing(16);
   auto* place = new IconWidget(QStringLiteral("place"), 22);
   auto* placeBox = new QWidget;
   auto* placeLayout = new QVBoxLayout(placeBox);
@@ -209,7 +221,7 @@ QWidget* MapaTamaulipasPageState::_buildInfoCard(const BuildContext& context, co
   card->setObjectName(QStringLiteral("infoCard"));
   card->setContent(new CardScrollArea(column));
   const QMargins shadow = card->shadowMargins();
-  card->setFixedWidth(cardWidthLimit(context.windowSize.width()) - 2 * kCardMargin + shadow.left() +
+  card->setFixedWidth(cardWidthLimit(context.windowSize.width()) - 2 * kOuterMargin + shadow.left() +
                       shadow.right());
   const double windowHeight = context.windowSize.height();
   if (std::isfinite(windowHeight)) {
