@@ -87,7 +87,10 @@ CollapsibleSection::CollapsibleSection(const QString& iconName, const QString& t
   row->addWidget(title_, 1);
   row->addWidget(indicator_);
 
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // Height follows width; a fixed vertical policy would cap it at the height for the hinted width.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   connect(animation_, &AnimationController::valueChanged, this, &CollapsibleSection::onAnimation);
   onAnimation(0.0);
 }
