@@ -1,5 +1,7 @@
 #include "map/VectorCache.h"
 
+#include <QPolygonF>
+
 #include <cmath>
 
 namespace {
@@ -12,6 +14,7 @@ void VectorCache::paint(QPainter& painter, const MapTransform& transform,
                         const std::vector<MapLayer*>& layers, bool approximate) {
   const Camera& camera = transform.camera();
   const QSizeF view = transform.viewSize();
+  if (approximate && m_camera && m_viewSize == view && paintTransformed(painter, transform)) return;
   if (m_camera && m_camera->zoom == camera.zoom && m_camera->rotation == camera.rotation &&
       m_viewSize == view) {
     // Where the cached centre lies now, relative to the view centre.
@@ -41,4 +44,21 @@ void VectorCache::paint(QPainter& painter, const MapTransform& transform,
   m_viewSize = view;
   ++m_renders;
   painter.drawImage(QPointF(-kMargin, -kMargin), m_image);
+}
+
+bool VectorCache::paintTransformed(QPainter& painter, const MapTransform& transform) {
+  const QSizeF wide(m_viewSize.width() + 2 * kMargin, m_viewSize.height() + 2 * kMargin);
+  const QTransform cached = MapTransform(*m_camera, wide).worldToScreen(0.0);
+  const QTransform now = transform.worldToScreen(0.0);
+  const QTransform imageToScreen = cached.inverted() * now;
+  const QPolygonF covered = imageToScreen.map(QPolygonF(QRectF(QPointF(0, 0), wide)));
+  const QRectF view(QPointF(0, 0), transform.viewSize());
+  for (QPointF corner : {view.topLeft(), view.topRight(), view.bottomLeft(), view.bottomRight()}) {
+    if (!covered.containsPoint(corner, Qt::OddEvenFill)) return false;
+  }
+  painter.save();
+  painter.setTransform(imageToScreen, true);
+  painter.drawImage(QPointF(0, 0), m_image);
+  painter.restore();
+  return true;
 }

@@ -23,6 +23,9 @@ class VectorCache {
   qint64 renderCount() const { return m_renders; }
 
  private:
+  // Scales, turns and shifts the cached image onto the view; false when it would not cover it.
+  bool paintTransformed(QPainter& painter, const MapTransform& transform);
+
   std::optional<Camera> m_camera;
   QSizeF m_viewSize;
   QImage m_image;

@@ -164,3 +164,18 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
     EXPECT_EQ(image, exactImage(c.camera));
   }
 }
+
+TEST_F(MapViewTest, AnimatedZoomScalesThePaintedPolygonsAndEndsExact) {
+  view->addPolygonLayer()->setPolygons({filled(square(20, -102, 27, -95), Qt::red)});
+  view->grab();
+  const qint64 renders = view->vectorRenderCount();
+  QTest::mouseDClick(view.get(), Qt::LeftButton, {}, {150, 220});
+  clock.advance(100);
+  view->grab();
+  EXPECT_EQ(view->vectorRenderCount(), renders);
+  EXPECT_GT(view->camera().zoom, start.zoom);
+  clock.advance(200);
+  EXPECT_EQ(view->camera().zoom, start.zoom + 1.0);
+  view->grab();
+  EXPECT_EQ(view->vectorRenderCount(), renders + 1);
+}
