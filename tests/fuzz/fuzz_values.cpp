@@ -16,10 +16,12 @@ void check(simdjson::dom::element value) {
   const QString line = formatSuceso(value);
   if (value.is_object()) FUZZ_CHECK(!line.isEmpty());
   if (value.is_string()) FUZZ_CHECK(line == textrules::trim(line));
-  if (value.is_array()) {
-    for (simdjson::dom::element item : value.get_array().value_unsafe()) check(item);
-  } else if (value.is_object()) {
-    for (simdjson::dom::key_value_pair member : value.get_object().value_unsafe()) check(member.value);
+  simdjson::dom::array array;
+  simdjson::dom::object object;
+  if (value.get(array) == simdjson::SUCCESS) {
+    for (simdjson::dom::element item : array) check(item);
+  } else if (value.get(object) == simdjson::SUCCESS) {
+    for (simdjson::dom::key_value_pair member : object) check(member.value);
   }
 }
 
