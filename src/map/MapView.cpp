@@ -135,7 +135,8 @@ void MapView::paintEvent(QPaintEvent* event) {
 }
 
 bool MapView::isMoving() const {
-  return bool(m_animation) || m_drag.isActive() || m_rotate.isActive() || m_pinch.isActive();
+  return bool(m_animation) || m_drag.isActive() || m_rotate.isActive() || m_pinch.isActive() ||
+         m_clock->nowMs() < m_wheelSettlesAt;
 }
 
 void MapView::animate(std::function<bool(qint64)> step) {
@@ -212,6 +213,9 @@ void MapView::wheelEvent(QWheelEvent* event) {
   stopAnimation();
   m_wheel.wheel(*event);
   event->accept();
+  // Wheel steps come in bursts: treat the map as moving until they pause.
+  m_wheelSettlesAt = m_clock->nowMs() + kWheelSettleMs;
+  m_clock->callLater(kWheelSettleMs, this, [this] { baseChanged(); });
 }
 
 bool MapView::event(QEvent* event) {

@@ -34,6 +34,7 @@ class MapView : public QWidget, private GestureTarget {
  public:
   static constexpr QRgb kDefaultBackground = 0xFFE0E0E0;
   static constexpr int kFrameMs = 16;
+  static constexpr int kWheelSettleMs = 150;
 
   explicit MapView(TileSource source = {}, QWidget* parent = nullptr);
   // For tests: the network (no disk cache is added) and the clock are the caller's and must
@@ -109,6 +110,7 @@ class MapView : public QWidget, private GestureTarget {
   bool m_frameScheduled = false;
   std::function<bool(qint64)> m_animation;
   quint64 m_animationId = 0;
+  qint64 m_wheelSettlesAt = 0;
   DragHandler m_drag{*this};
   RotateHandler m_rotate{*this};
   ScrollWheelZoomHandler m_wheel{*this};

@@ -2,6 +2,7 @@
 #include "map/MapController.h"
 
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QTest>
 
 namespace {
@@ -178,4 +179,22 @@ TEST_F(MapViewTest, AnimatedZoomScalesThePaintedPolygonsAndEndsExact) {
   EXPECT_EQ(view->camera().zoom, start.zoom + 1.0);
   view->grab();
   EXPECT_EQ(view->vectorRenderCount(), renders + 1);
+}
+
+TEST_F(MapViewTest, WheelBurstsScaleThePaintedPolygonsUntilTheyPause) {
+  view->addPolygonLayer()->setPolygons({filled(square(20, -102, 27, -95), Qt::red)});
+  view->grab();
+  const qint64 renders = view->vectorRenderCount();
+  for (int step = 0; step < 3; ++step) {
+    QWheelEvent wheel({200, 200}, view->mapToGlobal(QPointF(200, 200)), {}, {0, 120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.get(), &wheel);
+    view->grab();
+    clock.advance(40);
+  }
+  EXPECT_EQ(view->vectorRenderCount(), renders);
+  clock.advance(MapView::kWheelSettleMs);
+  view->grab();
+  EXPECT_EQ(view->vectorRenderCount(), renders + 1);
+  EXPECT_EQ(view->grab().toImage().pixel(200, 200), 0xFFFF0000);
 }
