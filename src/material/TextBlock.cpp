@@ -117,7 +117,9 @@ QSize TextBlock::sizeHint() const {
 QSize TextBlock::minimumSizeHint() const {
   const int oneLineHeight = int(std::ceil(lineHeight() - 1e-6));
   if (overflow_ == Overflow::ellipsis) return {0, oneLineHeight};
-  return {QFontMetrics(font()).averageCharWidth() * 4, oneLineHeight};
+  // A few characters, or the whole text when it is shorter.
+  const int natural = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(oneLine(text_))));
+  return {qMin(natural, QFontMetrics(font()).averageCharWidth() * 4), oneLineHeight};
 }
 
 void TextBlock::paintEvent(QPaintEvent*) {

@@ -91,6 +91,8 @@ class InfoCardTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // As the application does: the state lets go of its controllers before the window goes.
+    if (state_) state_->dispose();
     window_.reset();
     state_.reset();
     AssetStore::setRoot({});
@@ -414,11 +416,13 @@ TEST(InfoCardLook, RealDataCard) {
   struct Shot {
     QSize window;
     QStringList expand;
+    QString scrollTo;  // section title shown at the top, or empty for the card's top
     const char* file;
   };
   const Shot shots[] = {
-      {{1280, 900}, {"Historia", "Economía", "Festividades"}, "card_reynosa_wide.png"},
-      {{400, 800}, {}, "card_reynosa_narrow.png"},
+      {{1280, 900}, {"Historia", "Economía", "Festividades"}, {}, "card_reynosa_wide.png"},
+      {{1280, 900}, {"Historia", "Economía", "Festividades"}, "Economía", "card_reynosa_lists.png"},
+      {{400, 800}, {}, {}, "card_reynosa_narrow.png"},
   };
   window->resize(shots[0].window);
   window->show();
@@ -450,7 +454,11 @@ TEST(InfoCardLook, RealDataCard) {
       settle();
     }
     EXPECT_EQ(state->seleccionado()->id(), it->id());
-    scroll->verticalScrollBar()->setValue(0);
+    int top = 0;
+    for (CollapsibleSection* s : shown->findChildren<CollapsibleSection*>()) {
+      if (s->titleLabel()->text() == shot.scrollTo) top = s->parentWidget()->mapTo(scroll->widget(), QPoint()).y();
+    }
+    scroll->verticalScrollBar()->setValue(top);
     settle();
     const QString path = QDir::current().absoluteFilePath(shot.file);
     ASSERT_TRUE(window->grab().save(path));
@@ -459,6 +467,8 @@ TEST(InfoCardLook, RealDataCard) {
     ASSERT_TRUE(shown->grab().save(cardPath));
     std::printf("[ saved    ] %s\n", qPrintable(cardPath));
   }
+  state->dispose();
+  window.reset();
   FrameClock::setCurrent(nullptr);
 }
 
