@@ -12,10 +12,29 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Frames are timed on the wall clock and on this thread's CPU clock; on a busy machine the second
+// shows the painting cost without time spent waiting for a core.
+struct FrameTimer {
+  QElapsedTimer wall;
+  timespec cpu{};
+  FrameTimer() {
+    wall.start();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  }
+  std::pair<double, double> elapsedMs() const {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    const double cpuMs = double(now.tv_sec - cpu.tv_sec) * 1e3 + double(now.tv_nsec - cpu.tv_nsec) / 1e6;
+    return {double(wall.nsecsElapsed()) / 1e6, cpuMs};
+  }
+};
 
 // Outer ring of every polygon in the shipped boundary file.
 std::vector<std::shared_ptr<const Ring>> boundaryRings() {
@@ -87,12 +106,11 @@ class Scene {
   }
 
   // One whole frame as the widget paints it after the camera moved.
-  double frameMs(const Camera& camera) {
+  std::pair<double, double> frameMs(const Camera& camera) {
     view.setCamera(camera);
-    QElapsedTimer timer;
-    timer.start();
+    const FrameTimer timer;
     view.render(&target);
-    return double(timer.nsecsElapsed()) / 1e6;
+    return timer.elapsedMs();
   }
 
   QNetworkAccessManager network;
@@ -108,12 +126,23 @@ Scene& scene() {
   return s;
 }
 
-void report(benchmark::State& state, std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p95_ms"] = at(0.95);
-  state.counters["max_ms"] = times.back();
+void report(benchmark::State& state, const std::vector<std::pair<double, double>>& frames) {
+  std::vector<double> wall, cpu;
+  for (const auto& [w, c] : frames) {
+    wall.push_back(w);
+    cpu.push_back(c);
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  const auto at = [](const std::vector<double>& v, double q) {
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+  };
+  state.counters["p50_ms"] = at(wall, 0.50);
+  state.counters["p95_ms"] = at(wall, 0.95);
+  state.counters["max_ms"] = wall.back();
+  state.counters["cpu_p50_ms"] = at(cpu, 0.50);
+  state.counters["cpu_p95_ms"] = at(cpu, 0.95);
+  const auto& times = frames;
   state.counters["vertices"] = double(scene().vertices);
   state.counters["frames"] = double(times.size());
 }
@@ -121,7 +150,7 @@ void report(benchmark::State& state, std::vector<double> times) {
 void frames(benchmark::State& state, Camera camera) {
   Scene& s = scene();
   s.warm(camera);
-  std::vector<double> times;
+  std::vector<std::pair<double, double>> times;
   int flip = 0;
   for (auto _ : state) {
     // A zoom change far below a pixel, so every layer is painted afresh.
@@ -129,7 +158,7 @@ void frames(benchmark::State& state, Camera camera) {
     c.zoom += (++flip % 2) * 1e-12;
     times.push_back(s.frameMs(c));
   }
-  report(state, std::move(times));
+  report(state, times);
 }
 
 void BM_FrameAtFittedZoom(benchmark::State& state) { frames(state, scene().fitted()); }
@@ -148,7 +177,7 @@ void BM_Pan120Steps(benchmark::State& state) {
     s.warm(MapTransform::placing(start.centre, QPointF(960 - 8.0 * i, 540 - 3.0 * i), start.zoom,
                                  0.0, QSizeF(1920, 1080)));
   }
-  std::vector<double> times;
+  std::vector<std::pair<double, double>> times;
   const qint64 rendersBefore = s.view.vectorRenderCount();
   const auto mouse = [&](QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
     QMouseEvent event(type, pos, s.view.mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -159,14 +188,13 @@ void BM_Pan120Steps(benchmark::State& state) {
     mouse(QEvent::MouseButtonPress, {960, 540}, Qt::LeftButton);
     for (int i = 1; i <= 120; ++i) {
       mouse(QEvent::MouseMove, {960 - 8.0 * i, 540 - 3.0 * i}, Qt::LeftButton);
-      QElapsedTimer timer;
-      timer.start();
+      const FrameTimer timer;
       s.view.render(&s.target);
-      times.push_back(double(timer.nsecsElapsed()) / 1e6);
+      times.push_back(timer.elapsedMs());
     }
     mouse(QEvent::MouseButtonRelease, {960 - 8.0 * 120, 540 - 3.0 * 120}, Qt::NoButton);
   }
-  report(state, std::move(times));
+  report(state, times);
   state.counters["vector_renders"] = double(s.view.vectorRenderCount() - rendersBefore);
 }
 BENCHMARK(BM_Pan120Steps)->Iterations(5)->Unit(benchmark::kMillisecond);

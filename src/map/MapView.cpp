@@ -8,6 +8,8 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include <cmath>
+
 MapView::MapView(TileSource source, QWidget* parent) : MapView(std::move(source), nullptr, nullptr, parent) {}
 
 MapView::MapView(TileSource source, QNetworkAccessManager* network, MapClock* clock,
@@ -60,6 +62,10 @@ void MapView::setInitialFit(const GeoBounds& bounds, const Padding& padding) {
 }
 
 void MapView::fitCamera(const GeoBounds& bounds, const Padding& padding) {
+  // A rectangle without a place on the map leaves the camera where it is.
+  for (double v : {bounds.south(), bounds.west(), bounds.north(), bounds.east()}) {
+    if (!std::isfinite(v)) return;
+  }
   if (!m_sizeKnown) {
     m_pendingFit = std::make_pair(bounds, padding);
     return;

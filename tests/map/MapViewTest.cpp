@@ -5,6 +5,8 @@
 #include <QWheelEvent>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // Remembers the region of every paint event a widget gets.
@@ -54,6 +56,10 @@ TEST_F(MapViewTest, TheControllerReadsAndFitsTheAttachedCamera) {
   const GeoBounds small = GeoBounds::fromCorners({23.0, -99.0}, {23.5, -98.6});
   EXPECT_TRUE(controller.fitCamera(small, {10, 20, 30, 40}));
   EXPECT_EQ(controller.camera(), fitCamera(small, {10, 20, 30, 40}, {400, 400}));
+
+  const Camera fitted = *controller.camera();
+  EXPECT_TRUE(controller.fitCamera({{std::nan(""), 0}, {1, 1}}, {}));
+  EXPECT_EQ(controller.camera(), fitted);  // an invalid rectangle leaves the camera alone
 
   view.reset();
   EXPECT_FALSE(controller.camera().has_value());
