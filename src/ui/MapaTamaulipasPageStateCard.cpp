@@ -29,9 +29,6 @@ constexpr double kDefaultText = 14.0;
 constexpr double kLineHeight = 1.25;
 constexpr int kLabelColumn = 120;
 
-QColor role(uint32_t argb) { return Theme::color(argb); }
-const ColorScheme& scheme() { return Theme::current().scheme(); }
-
 // Fonts take whole pixel sizes only, so fractional sizes go through points at the screen's
 // logical resolution.
 QFont atPixels(QFont font, double pixels) {
@@ -168,7 +165,7 @@ QWidget* MapaTamaulipasPageState::_buildInfoCard(const BuildContext& context, co
     auto* key = text(QStringLiteral("Clave: ") + *m.clave(), keyFont, kSmallText * kLineHeight,
                      TextBlock::Overflow::ellipsis);
     key->setObjectName(QStringLiteral("cardKey"));
-    key->setColor(role(scheme().onSurfaceVariant));
+    key->setColor(Theme::color(theme.scheme().onSurfaceVariant));
     titlesLayout->addWidget(key);
   }
   headerRow->addWidget(titles, 1, Qt::AlignTop);

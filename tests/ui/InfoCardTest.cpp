@@ -32,7 +32,7 @@ namespace {
 //   "Abasolo": key 28001, a full record with all seven lists and long texts.
 //   "Bustamante": no key and no record.
 //   "Casas": an empty key; a record with one single-line list and no texts.
-//   "Río <i>Bravo</i> &amp;": texts and lines that look like markup.
+//   "Río <i>Bravo</i> &amp; de la Villa...": a long name; texts and lines that look like markup.
 constexpr char kBoundaries[] = R"({"type": "FeatureCollection", "features": [
  {"type": "Feature", "properties": {"NOMGEO": "Abasolo", "CVEGEO": "28001"},
   "geometry": {"type": "Polygon", "coordinates": [[[-99,24],[-98,24],[-98,25],[-99,25],[-99,24]]]}},
@@ -40,7 +40,7 @@ constexpr char kBoundaries[] = R"({"type": "FeatureCollection", "features": [
   "geometry": {"type": "Polygon", "coordinates": [[[-98,24],[-97,24],[-97,25],[-98,25],[-98,24]]]}},
  {"type": "Feature", "properties": {"NOMGEO": "Casas", "CVEGEO": ""},
   "geometry": {"type": "Polygon", "coordinates": [[[-99,23],[-98,23],[-98,24],[-99,24],[-99,23]]]}},
- {"type": "Feature", "properties": {"NOMGEO": "Río <i>Bravo</i> &amp;", "CVEGEO": "<b>28033</b>"},
+ {"type": "Feature", "properties": {"NOMGEO": "Río <i>Bravo</i> &amp; de la Villa de Nuestra Señora del Norte", "CVEGEO": "<b>28033</b>"},
   "geometry": {"type": "Polygon", "coordinates": [[[-98,23],[-97,23],[-97,24],[-98,24],[-98,23]]]}}
 ]})";
 
@@ -60,7 +60,7 @@ QByteArray infoJson() {
   "fiestas": "Feria anual", "clima": "Cálido seco", "cultura_y_turismo": ["Museo", "Presa"],
   "curiosidades": "Dato uno; dato dos"},
  {"nombre": "Casas", "clima": "Templado"},
- {"nombre": "río <i>bravo</i> &amp;", "poblacion": "<b>1</b>",
+ {"nombre": "río <i>bravo</i> &amp; de la villa de nuestra señora del norte", "poblacion": "<b>1</b>",
   "descripcion": "<b>negrita</b> <img src=x> &amp; fin",
   "historia": "<a href='x'>enlace</a>", "datos_curiosos": ["<i>cursiva</i> &lt;"]}
 ])");
@@ -255,7 +255,13 @@ TEST_F(InfoCardTest, MarkupInDataShowsLiterally) {
   open();
   select(3);
   ASSERT_TRUE(card());
-  EXPECT_EQ(named("cardName")->text(), "Río <i>Bravo</i> &amp;");
+  const QString name = QStringLiteral("Río <i>Bravo</i> &amp; de la Villa de Nuestra Señora del Norte");
+  EXPECT_EQ(named("cardName")->text(), name);
+  // Too long for one line: cut with an ellipsis, still literal.
+  const QString shown = named("cardName")->shownText();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(name.startsWith(shown.chopped(1))) << shown.toStdString();
+  EXPECT_LE(named("cardName")->height(), 24);
   EXPECT_EQ(named("cardKey")->text(), "Clave: <b>28033</b>");
   EXPECT_TRUE(texts(sectionTitled("Datos generales")->body()).contains("<b>1</b> hab."));
   EXPECT_EQ(texts(sectionTitled("Descripción")->body()), QStringList{"<b>negrita</b> <img src=x> &amp; fin"});
