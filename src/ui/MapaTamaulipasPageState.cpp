@@ -162,31 +162,33 @@ QWidget* MapaTamaulipasPageState::build() {
   _mapKey = region;
   auto* regionLayout = new QVBoxLayout(region);
   regionLayout->setContentsMargins(0, 0, 0, 0);
-  mapView_ = new MapView(page_.tiles());
-  mapView_->setBackgroundColor(QColor::fromRgba(kMapBackground));
-  mapView_->setInitialFit(kTamaulipasBounds, kLoadPadding);
-  mapView_->setMouseTracking(true);
-  mapView_->installEventFilter(this);
-  municipioLayer_ = mapView_->addPolygonLayer();
-  maskLayer_ = mapView_->addPolygonLayer();
-  regionLayout->addWidget(mapView_);
+  auto* view = new MapView(page_.tiles());
+  mapView_ = view;
+  view->setBackgroundColor(QColor::fromRgba(kMapBackground));
+  view->setInitialFit(kTamaulipasBounds, kLoadPadding);
+  view->setMouseTracking(true);
+  view->installEventFilter(this);
+  municipioLayer_ = view->addPolygonLayer();
+  maskLayer_ = view->addPolygonLayer();
+  regionLayout->addWidget(view);
   bodyLayout->addWidget(region);
   cardOverlay_ = new CardOverlay(body);
   frame->setBody(body);
-  _mapController.attach(mapView_);
-  connect(mapView_, &MapView::tapped, this, &MapaTamaulipasPageState::_onTapMapa);
-  connect(_selectCtrl, &AnimationController::valueChanged, mapView_->markerLayer(),
+  _mapController.attach(view);
+  connect(view, &MapView::tapped, this, &MapaTamaulipasPageState::_onTapMapa);
+  connect(_selectCtrl, &AnimationController::valueChanged, view->markerLayer(),
           &MarkerLayer::update);
 
-  drawer_ = new DrawerPanel;
-  _searchCtrl = drawer_->searchField();
-  connect(_searchCtrl, &SearchField::textChanged, this, &MapaTamaulipasPageState::_filtrar);
-  drawer_->list()->setRowBuilder([this](int index, ListRow& row) { buildDrawerRow(index, row); });
-  connect(drawer_->list(), &RowList::rowClicked, this, [this](int index) {
+  auto* drawer = new DrawerPanel;
+  drawer_ = drawer;
+  _searchCtrl = drawer->searchField();
+  connect(drawer->searchField(), &SearchField::textChanged, this, &MapaTamaulipasPageState::_filtrar);
+  drawer->list()->setRowBuilder([this](int index, ListRow& row) { buildDrawerRow(index, row); });
+  connect(drawer->list(), &RowList::rowClicked, this, [this](int index) {
     const MunicipioListPtr rows = _filtrados;
     if (index >= 0 && index < static_cast<int>(rows->size())) _seleccionarMunicipio((*rows)[index]);
   });
-  frame->setDrawer(drawer_);
+  frame->setDrawer(drawer);
   connect(frame, &Scaffold::drawerChanged, this, &MapaTamaulipasPageState::onDrawerChanged);
   frame->installEventFilter(this);
 
@@ -231,6 +233,12 @@ void MapaTamaulipasPageState::dispose() {
   _selectCtrl = nullptr;
   if (_searchCtrl) _searchCtrl->disconnect(this);
 }
+
+MapView* MapaTamaulipasPageState::mapView() const { return mapView_; }
+
+CardOverlay* MapaTamaulipasPageState::cardOverlay() const { return cardOverlay_; }
+
+DrawerPanel* MapaTamaulipasPageState::drawerPanel() const { return drawer_; }
 
 std::array<bool, 10> MapaTamaulipasPageState::sectionFlags() const {
   return {_expGenerales, _expDescripcion, _expHistoria,     _expSucesos, _expEconomia,

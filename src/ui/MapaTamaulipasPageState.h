@@ -64,11 +64,11 @@ class MapaTamaulipasPageState : public QObject {
   double pulse() const;
   AnimationController* menuController() const { return _menuCtrl; }
   AnimationController* selectController() const { return _selectCtrl; }
-  MapView* mapView() const { return mapView_; }
+  MapView* mapView() const;
   Scaffold* frame() const { return _frameKey; }
   QWidget* mapRegion() const { return _mapKey; }
-  CardOverlay* cardOverlay() const { return cardOverlay_; }
-  DrawerPanel* drawerPanel() const { return drawer_; }
+  CardOverlay* cardOverlay() const;
+  DrawerPanel* drawerPanel() const;
   MapController& mapController() { return _mapController; }
   // Resolves once the start-up load has stored its data (or given up).
   bool loadFinished() const { return loadFinished_; }
@@ -146,14 +146,15 @@ class MapaTamaulipasPageState : public QObject {
   QPointer<SearchField> _searchCtrl;
   InfoRecords _info;
 
-  // Widgets the rebuild updates.
-  TopBar* topBar_ = nullptr;
-  MenuCloseIcon* menuIcon_ = nullptr;
-  MapView* mapView_ = nullptr;
-  PolygonLayer* municipioLayer_ = nullptr;
-  PolygonLayer* maskLayer_ = nullptr;
-  CardOverlay* cardOverlay_ = nullptr;
-  DrawerPanel* drawer_ = nullptr;
+  // Widgets the rebuild updates. The window may be destroyed before the state, so every pointer
+  // into it is guarded.
+  QPointer<TopBar> topBar_;
+  QPointer<MenuCloseIcon> menuIcon_;
+  QPointer<MapView> mapView_;
+  QPointer<PolygonLayer> municipioLayer_;
+  QPointer<PolygonLayer> maskLayer_;
+  QPointer<CardOverlay> cardOverlay_;
+  QPointer<DrawerPanel> drawer_;
   std::shared_ptr<const Ring> worldOutline_;
 
   // Which card is on screen: a new selection (even of the same municipality) builds a new one.
