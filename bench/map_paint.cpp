@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -198,6 +199,32 @@ void BM_Pan120Steps(benchmark::State& state) {
   state.counters["vector_renders"] = double(s.view.vectorRenderCount() - rendersBefore);
 }
 BENCHMARK(BM_Pan120Steps)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A wheel burst over the view's centre: 30 steps of +0.1 zoom, crossing a whole tile level, one
+// frame each.
+void BM_WheelZoom30Steps(benchmark::State& state) {
+  Scene& s = scene();
+  const Camera start = s.fitted();
+  for (int i = 0; i <= 30; ++i) s.warm(Camera{start.centre, start.zoom + 0.1 * i, 0.0});
+  std::vector<std::pair<double, double>> times;
+  const QPointF centre(960, 540);
+  for (auto _ : state) {
+    s.view.setCamera(start);
+    s.view.render(&s.target);
+    for (int i = 1; i <= 30; ++i) {
+      QWheelEvent event(centre, s.view.mapToGlobal(centre), QPoint(0, 20), QPoint(0, 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(&s.view, &event);
+      const FrameTimer timer;
+      s.view.render(&s.target);
+      times.push_back(timer.elapsedMs());
+    }
+  }
+  report(state, times);
+  state.counters["zoom_end"] = s.view.camera().zoom;
+  state.counters["zoom_start"] = start.zoom;
+}
+BENCHMARK(BM_WheelZoom30Steps)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

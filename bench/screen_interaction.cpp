@@ -1,0 +1,224 @@
+// The loaded map screen at 1280x800, headless, driven by real events: pointer moves over the map
+// and keystrokes in the drawer's search field. Each event is timed on its own; the counters give
+// the median and 95th percentile per event.
+#include "app/MyApp.h"
+#include "geo/Mercator.h"
+#include "map/MapView.h"
+#include "material/SearchField.h"
+#include "ui/DrawerPanel.h"
+#include "ui/MapaTamaulipasPageState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+  int paints = 0;
+};
+
+struct Screen {
+  Screen() {
+    app.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!app.state().loadFinished() && waited.elapsed() < 20'000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    settle();
+    view()->installEventFilter(&counter);
+  }
+  MapView* view() const { return app.state().mapView(); }
+  static void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+  // Window position of a geographic point on the map.
+  QPointF windowPoint(GeoPoint g) const {
+    const QPointF local = view()->mapTransform().geoToScreen(g);
+    return QPointF(view()->mapTo(view()->window(), local.toPoint()));
+  }
+  void move(QPointF windowPos) {
+    const QPointF local = view()->mapFrom(view()->window(), windowPos.toPoint());
+    QMouseEvent event(QEvent::MouseMove, local, windowPos, view()->mapToGlobal(local), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view(), &event);
+  }
+  MyApp app;
+  PaintCounter counter;
+};
+
+std::unique_ptr<Screen> shown;
+
+Screen& screen() {
+  if (!shown) shown = std::make_unique<Screen>();
+  return *shown;
+}
+
+// An event is timed on the wall clock and on this thread's CPU clock; on a busy machine the second
+// shows the work without the time spent waiting for a core.
+struct EventTimer {
+  static double cpuUs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+  }
+  static double wallUs() {
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count()) /
+           1e3;
+  }
+  double wall = wallUs();
+  double cpu = cpuUs();
+  void stop(std::vector<double>& walls, std::vector<double>& cpus) const {
+    walls.push_back(wallUs() - wall);
+    cpus.push_back(cpuUs() - cpu);
+  }
+};
+
+struct Samples {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  void stop(const EventTimer& timer) { timer.stop(wall, cpu); }
+};
+
+double quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+void report(benchmark::State& state, const Samples& samples) {
+  state.counters["p50_us"] = quantile(samples.wall, 0.50);
+  state.counters["p95_us"] = quantile(samples.wall, 0.95);
+  state.counters["cpu_p50_us"] = quantile(samples.cpu, 0.50);
+  state.counters["cpu_p95_us"] = quantile(samples.cpu, 0.95);
+  state.counters["events"] = double(samples.wall.size());
+}
+
+// Pointer moves over a 40 x 25 grid covering the map view, handled by the screen's hover handler
+// with the hit test on the real boundaries; the rebuild that a change of municipality asks for
+// runs afterwards, untimed.
+void BM_PointerMoveToHoverHandled(benchmark::State& state) {
+  Screen& s = screen();
+  std::vector<QPointF> points;
+  const QRect box(s.view()->mapTo(s.view()->window(), QPoint(0, 0)), s.view()->size());
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 40; ++col) {
+      points.emplace_back(box.left() + (col + 0.5) * box.width() / 40.0,
+                          box.top() + (row + 0.5) * box.height() / 25.0);
+    }
+  }
+  Samples us;
+  size_t i = 0;
+  for (auto _ : state) {
+    const QPointF p = points[i++ % points.size()];
+    const EventTimer timer;
+    s.move(p);
+    us.stop(timer);
+    state.PauseTiming();
+    Screen::settle();
+    state.ResumeTiming();
+  }
+  report(state, us);
+}
+BENCHMARK(BM_PointerMoveToHoverHandled)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// Pointer moves alternating between the centres of two municipalities, each one changing the
+// hovered municipality, timed to the end of the map view's next paint.
+void BM_PointerMoveToRepaintedFrame(benchmark::State& state) {
+  Screen& s = screen();
+  const auto& municipios = *s.app.state().municipios();
+  if (municipios.size() < 2) {
+    state.SkipWithError("no municipalities loaded");
+    return;
+  }
+  const QPointF a = s.windowPoint(municipios.front().center());
+  const QPointF b = s.windowPoint(municipios.back().center());
+  Samples us;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    const int before = s.counter.paints;
+    const EventTimer timer;
+    s.move(flip ? a : b);
+    QElapsedTimer guard;
+    guard.start();
+    while (s.counter.paints == before && guard.elapsed() < 1000) QCoreApplication::processEvents();
+    us.stop(timer);
+    if (s.counter.paints == before) {
+      state.SkipWithError("the move did not repaint the map");
+      return;
+    }
+  }
+  report(state, us);
+}
+BENCHMARK(BM_PointerMoveToRepaintedFrame)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// Keystrokes in the open drawer's search field: "tam", then three backspaces, over and over; each
+// is timed to the end of the rebuild that updates the list.
+void BM_KeystrokeToListUpdated(benchmark::State& state) {
+  Screen& s = screen();
+  MapaTamaulipasPageState& page = s.app.state();
+  if (!page._isDrawerOpen()) page._toggleDrawer();
+  QElapsedTimer opening;
+  opening.start();
+  while (opening.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QLineEdit* editor = page.drawerPanel()->searchField()->editor();
+  const std::vector<std::pair<int, QString>> keys{
+      {Qt::Key_T, "t"}, {Qt::Key_A, "a"}, {Qt::Key_M, "m"},
+      {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}};
+  Samples us;
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto& [key, text] = keys[i++ % keys.size()];
+    const int before = page.rebuildCount();
+    const EventTimer timer;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(editor, &release);
+    QElapsedTimer guard;
+    guard.start();
+    while (page.rebuildCount() == before && guard.elapsed() < 1000) QCoreApplication::processEvents();
+    us.stop(timer);
+    if (page.rebuildCount() == before) {
+      state.SkipWithError("the keystroke did not rebuild the list");
+      return;
+    }
+    state.PauseTiming();
+    Screen::settle();
+    state.ResumeTiming();
+  }
+  report(state, us);
+  state.counters["rows_shown"] = double(page.filtrados()->size());
+}
+BENCHMARK(BM_KeystrokeToListUpdated)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  shown.reset();  // the window goes before the application
+  return 0;
+}
