@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 MapView::MapView(TileSource source, QWidget* parent) : MapView(std::move(source), nullptr, nullptr, parent) {}
 
@@ -28,7 +29,11 @@ MapView::MapView(TileSource source, QNetworkAccessManager* network, MapClock* cl
 }
 
 MapView::~MapView() {
-  // Layers talk to the network manager while they go; remove them before it.
+  // Layers go before the members their signals reach (the vector cache, the network manager).
+  for (MapLayer* layer : std::exchange(m_vectorLayers, {})) {
+    layer->disconnect(this);
+    delete layer;
+  }
   delete m_tiles;
 }
 
