@@ -89,13 +89,24 @@ class FirstFrameProbe : public QObject {
   bool done_ = false;
 };
 
+// Milestones on the way, in ms since the launch, to tell where the time goes.
+void milestone(const char* name, std::int64_t launchNs) {
+  std::printf("%s %.3f\n", name, double(monotonicNs() - launchNs) / 1e6);
+}
+
 int child(int argc, char** argv, std::int64_t launchNs, const char* grab) {
+  milestone("at_main_ms", launchNs);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
+  milestone("application_ms", launchNs);
   MyApp app;
+  milestone("window_built_ms", launchNs);
   FirstFrameProbe probe(app.state(), launchNs, grab ? QString::fromLocal8Bit(grab) : QString());
+  QObject::connect(&app.state(), &MapaTamaulipasPageState::loaded, &probe,
+                   [launchNs] { milestone("loaded_ms", launchNs); });
   app.state().mapView()->installEventFilter(&probe);
   app.show();
+  milestone("shown_ms", launchNs);
   // A start that never paints the polygons ends with a failure instead of hanging the run.
   QTimer::singleShot(20'000, &application, [] {
     std::fprintf(stderr, "no frame with the polygons within 20 s\n");
