@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -26,6 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 
@@ -74,24 +78,39 @@ inline constexpr GeoPoint kOutside2{23.8, -102.9};
 inline const Padding kLoadPadding{16, 90, 16, 16};
 inline const Padding kSelectPadding{24, 120, 24, 24};
 
-// Occupies every thread of the global pool, so asset reads queue until release().
-class PoolGate {
+// Stands in for an asset file until release(): a named pipe, so the read waits for the bytes on
+// a thread of its own and the rest of the program (painting included) runs as usual.
+class AssetGate {
  public:
-  PoolGate() : threads_(QThreadPool::globalInstance()->maxThreadCount()) {
-    for (int i = 0; i < threads_; ++i) {
-      QThreadPool::globalInstance()->start([this] { semaphore_.acquire(); });
-    }
+  AssetGate(const QString& path, QByteArray bytes) : path_(path), bytes_(std::move(bytes)) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    ok_ = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
   }
-  ~PoolGate() { release(); }
+  ~AssetGate() { release(); }
+  bool ok() const { return ok_; }
+  // Hands the bytes to the reader once it opens the file. The writer is detached: it finishes
+  // with the read, or with the program.
   void release() {
-    if (released_) return;
+    if (released_ || !ok_) return;
     released_ = true;
-    semaphore_.release(threads_);
+    std::thread([path = QFile::encodeName(path_), bytes = bytes_] {
+      const int fd = ::open(path.constData(), O_WRONLY);
+      if (fd < 0) return;
+      qsizetype done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) break;
+        done += n;
+      }
+      ::close(fd);
+    }).detach();
   }
 
  private:
-  int threads_;
-  QSemaphore semaphore_;
+  QString path_;
+  QByteArray bytes_;
+  bool ok_ = false;
   bool released_ = false;
 };
 
@@ -162,6 +181,13 @@ class PageFixture : public ::testing::Test {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+  }
+  // The asset at `relativePath` gated, holding `bytes`.
+  std::unique_ptr<AssetGate> gate(const char* relativePath, const QByteArray& bytes) {
+    auto gate = std::make_unique<AssetGate>(
+        QDir(assets.path()).filePath(QString::fromLatin1(relativePath)), bytes);
+    EXPECT_TRUE(gate->ok());
+    return gate;
   }
   void writeFixtures() {
     writeAsset(kBoundaryAssetPath, kBoundary);

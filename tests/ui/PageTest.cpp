@@ -20,8 +20,8 @@ const std::array<bool, 10> kInitialSections{true, true, false, false, false,
 class PageTest : public PageFixture {};
 
 TEST_F(PageTest, LoadStoresAllThreeFieldsInOneRebuildAfterTheFit) {
-  writeFixtures();
-  PoolGate gate;
+  writeAsset(kBoundaryAssetPath, kBoundary);
+  const auto info = gate(kInfoMunicipiosPath, kInfo);
   start();
   const int before = state->rebuildCount();
   EXPECT_TRUE(state->municipios()->empty());
@@ -34,7 +34,7 @@ TEST_F(PageTest, LoadStoresAllThreeFieldsInOneRebuildAfterTheFit) {
     cameraWhenStored = camera();
     rebuildsWhenStored = state->rebuildCount();
   });
-  gate.release();
+  info->release();
   ASSERT_TRUE(waitLoaded());
 
   const auto& municipios = *state->municipios();
@@ -85,13 +85,15 @@ class LoadFailureTest : public PageFixture, public ::testing::WithParamInterface
 
 TEST_P(LoadFailureTest, LeavesTheScreenLoadingWithoutMovingTheCamera) {
   const LoadFailure& c = GetParam();
-  if (c.boundary) writeAsset(kBoundaryAssetPath, *c.boundary);
-  if (c.info) writeAsset(kInfoMunicipiosPath, *c.info);
-  PoolGate gate;
+  // The last file read, when there is one, is held back until the baseline is taken.
+  std::unique_ptr<AssetGate> held;
+  if (c.boundary && !c.info) held = gate(kBoundaryAssetPath, *c.boundary);
+  if (c.boundary && c.info) writeAsset(kBoundaryAssetPath, *c.boundary);
+  if (c.info) held = gate(kInfoMunicipiosPath, *c.info);
   start();
   const int before = state->rebuildCount();
   const Camera initial = camera();
-  gate.release();
+  if (held) held->release();
   ASSERT_TRUE(waitLoaded());
 
   EXPECT_TRUE(state->municipios()->empty());
@@ -125,32 +127,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageTest, DisposalBeforeTheLoadCompletesStoresNothing) {
-  writeFixtures();
-  PoolGate gate;
+  writeAsset(kBoundaryAssetPath, kBoundary);
+  const auto info = gate(kInfoMunicipiosPath, kInfo);
   start();
-  // A second state loading the same files shows when the reads have gone through.
-  auto witness = page->createState();
-  witness->initState();
   const int before = state->rebuildCount();
   const Camera initial = camera();
   state->dispose();
-  QSignalSpy witnessLoaded(witness.get(), &MapaTamaulipasPageState::loaded);
-  gate.release();
-  ASSERT_TRUE(witnessLoaded.wait(10000));
+  info->release();
+  // The reader takes the held bytes; then the parse and the continuations run.
   drainLoads();
-  ASSERT_EQ(witness->municipios()->size(), 5u);
 
   EXPECT_TRUE(state->municipios()->empty());
   EXPECT_TRUE(state->info().empty());
   EXPECT_EQ(state->rebuildCount(), before);
   EXPECT_TRUE(sameCamera(camera(), initial));
   EXPECT_FALSE(state->drawerPanel()->showsList());
-  witness->dispose();
 }
 
 TEST_F(PageTest, MaskDarkensTheWholeMapBeforeTheLoad) {
-  writeFixtures();
-  PoolGate gate;
+  writeAsset(kBoundaryAssetPath, kBoundary);
+  const auto info = gate(kInfoMunicipiosPath, kInfo);
   start();
   const QImage before = view()->grab().toImage();
   savePng(before, "page_before_load.png");
@@ -169,7 +165,7 @@ TEST_F(PageTest, MaskDarkensTheWholeMapBeforeTheLoad) {
   EXPECT_EQ(state->rebuildCount(), rebuilds + 1);
   EXPECT_FALSE(state->seleccionado());
 
-  gate.release();
+  info->release();
   ASSERT_TRUE(waitLoaded());
   const QImage after = view()->grab().toImage();
   savePng(after, "page_loaded.png");
