@@ -4,7 +4,6 @@
 # step fails. Build folders: $ZORVIK_FUZZ_BUILD_DIR (build-ci-fuzz), $ZORVIK_ASAN_BUILD_DIR (build-ci-asan).
 set -uo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 fuzz_dir=${ZORVIK_FUZZ_BUILD_DIR:-build-ci-fuzz}
 asan_dir=${ZORVIK_ASAN_BUILD_DIR:-build-ci-asan}
 fuzz_seconds=${ZORVIK_FUZZ_SECONDS:-30}
@@ -54,8 +53,7 @@ if step "fuzz: build" build_fuzz; then
   done
 fi
 
-# The whole suite under ASan + UBSan, headless. Leaks are reported; tools/lsan.supp lists the
-# toolkit's intentional ones.
+# The whole suite under ASan + UBSan, headless, with leak checking.
 build_asan() {
   cmake -S . -B "$asan_dir" -G Ninja -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZORVIK_CMAKE_ARGS:-} >/dev/null &&
@@ -65,7 +63,6 @@ run_suite() {
   (cd "$asan_dir" &&
     QT_QPA_PLATFORM=offscreen \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-    LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -j"$jobs" --timeout 900)
 }
