@@ -34,6 +34,13 @@ const PolygonLayer::Projected* PolygonLayer::projected(const std::shared_ptr<con
 }
 
 void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
+  for (PolygonDesc& p : polygons) {
+    if (!p.outline) p.outline = std::make_shared<const Ring>();
+    std::erase(p.holes, nullptr);
+  }
+  // Rebuilds of the screen hand over the same polygons whenever something else changed; repainting
+  // them would cost a whole vector frame.
+  if (polygons == m_polygons) return;
   // Keep the projections of rings still in use, drop the rest.
   std::unordered_map<const Ring*, std::unique_ptr<Projected>> previous;
   previous.swap(m_cache);
@@ -44,9 +51,7 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   };
   m_rings.clear();
   m_rings.reserve(polygons.size());
-  for (PolygonDesc& p : polygons) {
-    if (!p.outline) p.outline = std::make_shared<const Ring>();
-    std::erase(p.holes, nullptr);
+  for (const PolygonDesc& p : polygons) {
     std::vector<const Projected*> rings{reuse(p.outline)};
     for (const auto& hole : p.holes) rings.push_back(reuse(hole));
     m_rings.push_back(std::move(rings));

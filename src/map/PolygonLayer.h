@@ -20,6 +20,8 @@ struct PolygonDesc {
   double borderWidth = 0.0;
   Qt::PenCapStyle cap = Qt::RoundCap;
   Qt::PenJoinStyle join = Qt::RoundJoin;
+
+  friend bool operator==(const PolygonDesc&, const PolygonDesc&) = default;
 };
 
 // Polygons with even-odd holes. Each ring is projected once, when first seen, and only transformed

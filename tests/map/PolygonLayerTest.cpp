@@ -178,3 +178,19 @@ TEST(PolygonLayer, EmptyAndMissingRingsDrawNothing) {
   blank.fill(kPaper);
   EXPECT_EQ(image, blank);
 }
+
+TEST(PolygonLayer, HandingOverTheSamePolygonsIsNoChange) {
+  PolygonLayer layer;
+  int changes = 0;
+  QObject::connect(&layer, &PolygonLayer::changed, [&] { ++changes; });
+  const auto outline = square(-10, -10, 10, 10);
+  const auto hole = square(-2, -2, 2, 2);
+  layer.setPolygons({fill(outline, Qt::red, {hole})});
+  layer.setPolygons({fill(outline, Qt::red, {hole})});
+  EXPECT_EQ(changes, 1);
+  // Another colour, and an equal ring at another address, are changes.
+  layer.setPolygons({fill(outline, Qt::blue, {hole})});
+  layer.setPolygons({fill(std::make_shared<const Ring>(*outline), Qt::blue, {hole})});
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(pixel(draw(layer), at({5, 5})), QColor(Qt::blue).rgb());
+}
