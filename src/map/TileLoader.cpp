@@ -4,11 +4,17 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 // One tile on its way: the reply in flight, or the wait before the next try.
 class TileRequest : public QObject {
  public:
-  TileRequest(TileLoader& loader, const TileId& id) : m_loader(loader), m_id(id) {}
+  TileRequest(TileLoader& loader, const TileId& id) : m_loader(loader), m_id(id) {
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+      if (m_reply) m_reply->abort();
+    });
+  }
   ~TileRequest() override {
     if (m_reply) {
       m_reply->disconnect(this);
@@ -23,13 +29,16 @@ class TileRequest : public QObject {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(TileLoader::kMaxRedirects);
-    request.setTransferTimeout(m_loader.m_source.transferTimeoutMs);
     m_reply = m_loader.m_network->get(request);
     connect(m_reply, &QNetworkReply::finished, this, &TileRequest::onFinished);
+    // The client's own transfer timeout restarts with every byte, so a server that trickles
+    // never trips it; this bounds the whole transfer instead.
+    m_deadline.start(m_loader.m_source.transferTimeoutMs);
   }
 
  private:
   void onFinished() {
+    m_deadline.stop();
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
@@ -42,7 +51,7 @@ class TileRequest : public QObject {
     }
     const QUrl url = reply->url();
     if (reply->error() == QNetworkReply::OperationCanceledError) {
-      // Only the transfer timeout aborts a reply that is still ours.
+      // Only the deadline aborts a reply that is still ours.
       return fail(QStringLiteral("timed out after %1 ms: %2")
                       .arg(m_loader.m_source.transferTimeoutMs)
                       .arg(url.toString()));
@@ -64,6 +73,7 @@ class TileRequest : public QObject {
   TileLoader& m_loader;
   TileId m_id;
   QNetworkReply* m_reply = nullptr;
+  QTimer m_deadline;
   int m_retries = 0;
 };
 

@@ -9,7 +9,8 @@
 struct TileSource {
   QString urlTemplate = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
   QByteArray userAgent = QByteArrayLiteral("ZorvikMapView/1.0 (com.example.zorvik5)");
-  // A transfer that stalls this long fails the tile.
+  // A transfer not finished this long after it was sent fails the tile, whether it stalled or
+  // trickled.
   int transferTimeoutMs = 15000;
 
   QUrl urlFor(const TileId& id) const;

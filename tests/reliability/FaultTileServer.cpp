@@ -1,0 +1,107 @@
+#include "FaultTileServer.h"
+
+#include <QPointer>
+#include <QSslServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/socket.h>
+
+namespace {
+
+constexpr qsizetype kHugeBodyBytes = 10 * 1024 * 1024;
+constexpr int kPromisedBodyBytes = 100000;
+
+QByteArray headers(int status, const QByteArray& extra, qsizetype length) {
+  return "HTTP/1.1 " + QByteArray::number(status) + " X\r\n" + extra +
+         "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+}
+
+// Closing with a zero linger time sends a reset instead of an orderly end.
+void resetConnection(QTcpSocket* socket) {
+  const linger hard{1, 0};
+  ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  socket->abort();
+}
+
+}  // namespace
+
+FaultTileServer::FaultTileServer(Fault fault, const QSslConfiguration& tls)
+    : m_fault(fault), m_tls(!tls.isNull()) {
+  if (m_tls) {
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    m_server = std::move(server);
+  } else {
+    m_server = std::make_unique<QTcpServer>();
+  }
+  m_server->listen(QHostAddress::LocalHost, 0);
+  connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+          &FaultTileServer::onConnection);
+}
+
+FaultTileServer::~FaultTileServer() = default;
+
+QString FaultTileServer::baseUrl() const {
+  return QStringLiteral("%1://127.0.0.1:%2")
+      .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+      .arg(m_server->serverPort());
+}
+
+void FaultTileServer::onConnection() {
+  while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    ++m_connections;
+    socket->setParent(this);
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+      const bool seenBefore = buffer->contains("\r\n\r\n");
+      buffer->append(socket->readAll());
+      const qsizetype end = buffer->indexOf("\r\n\r\n");
+      if (seenBefore || end < 0) return;
+      const QList<QByteArray> first = buffer->left(buffer->indexOf('\r')).split(' ');
+      const QByteArray path = first.value(1);
+      ++m_counts[path];
+      answer(socket, path);
+    });
+  }
+}
+
+void FaultTileServer::answer(QTcpSocket* socket, const QByteArray& path) {
+  switch (m_fault) {
+    case Fault::unavailable:
+      socket->write(headers(503, "Content-Type: text/plain\r\n", 4) + "busy");
+      socket->disconnectFromHost();
+      return;
+    case Fault::silent:
+    case Fault::handshakeOnly:
+      return;
+    case Fault::redirectLoop:
+      socket->write(headers(302, "Location: " + path + "\r\n", 0));
+      socket->disconnectFromHost();
+      return;
+    case Fault::hugeNotImage: {
+      static const QByteArray body(kHugeBodyBytes, 'x');
+      socket->write(headers(200, "Content-Type: image/png\r\n", body.size()) + body);
+      socket->disconnectFromHost();
+      return;
+    }
+    case Fault::resetMidBody: {
+      socket->write(headers(200, "Content-Type: image/png\r\n", kPromisedBodyBytes) +
+                    QByteArray(1000, 'x'));
+      socket->flush();
+      QPointer<QTcpSocket> guard(socket);
+      QTimer::singleShot(50, this, [guard] {
+        if (guard) resetConnection(guard);
+      });
+      return;
+    }
+    case Fault::drip: {
+      socket->write(headers(200, "Content-Type: image/png\r\n", kPromisedBodyBytes));
+      auto* timer = new QTimer(socket);
+      connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+      timer->start(1000);
+      return;
+    }
+  }
+}
