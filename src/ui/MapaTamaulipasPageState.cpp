@@ -54,10 +54,14 @@ bool sameId(const std::optional<Municipio>& a, const Municipio& b) {
 }
 
 // The first municipality, in list order, with a ring containing `point`.
+// Rings whose latitude span misses the point are skipped; the answer stays that of testing every
+// ring in order.
 const Municipio* municipioAt(const MunicipioList& municipios, GeoPoint point) {
   for (const Municipio& m : municipios) {
-    for (const Ring& ring : m.rings()) {
-      if (pointInPolygon(point, ring)) return &m;
+    const Municipio::Rings& rings = m.rings();
+    const auto& spans = m.ringSpans();
+    for (size_t i = 0; i < rings.size(); ++i) {
+      if (spans[i].mayContain(point.latitude) && pointInPolygon(point, rings[i])) return &m;
     }
   }
   return nullptr;
@@ -168,6 +172,7 @@ QWidget* MapaTamaulipasPageState::build() {
   view->setInitialFit(kTamaulipasBounds, kLoadPadding);
   view->setMouseTracking(true);
   view->installEventFilter(this);
+  filteredMap_ = view;
   municipioLayer_ = view->addPolygonLayer();
   maskLayer_ = view->addPolygonLayer();
   regionLayout->addWidget(view);
@@ -191,6 +196,7 @@ QWidget* MapaTamaulipasPageState::build() {
   frame->setDrawer(drawer);
   connect(frame, &Scaffold::drawerChanged, this, &MapaTamaulipasPageState::onDrawerChanged);
   frame->installEventFilter(this);
+  filteredFrame_ = frame;
 
   rebuild();
   return frame;
@@ -369,13 +375,13 @@ void MapaTamaulipasPageState::_onExit() {
 }
 
 bool MapaTamaulipasPageState::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == mapView_) {
+  if (watched == filteredMap_) {
     if (event->type() == QEvent::MouseMove) {
       _onHover(static_cast<QMouseEvent*>(event)->scenePosition());
     } else if (event->type() == QEvent::Leave) {
       _onExit();
     }
-  } else if (watched == _frameKey && event->type() == QEvent::Resize) {
+  } else if (watched == filteredFrame_ && event->type() == QEvent::Resize) {
     // The card's limits follow the window size.
     setState([] {});
   }

@@ -155,6 +155,10 @@ class MapaTamaulipasPageState : public QObject {
   QPointer<PolygonLayer> maskLayer_;
   QPointer<CardOverlay> cardOverlay_;
   QPointer<DrawerPanel> drawer_;
+  // Filtered objects, held as plain QObjects: they are compared while being destroyed, when they
+  // are no longer a MapView or a Scaffold.
+  QPointer<QObject> filteredMap_;
+  QPointer<QObject> filteredFrame_;
   std::shared_ptr<const Ring> worldOutline_;
 
   // Which card is on screen: a new selection (even of the same municipality) builds a new one.

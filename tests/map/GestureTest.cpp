@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -175,7 +176,9 @@ TEST_F(GestureTest, ADragIsNoTap) {
 
 TEST_F(GestureTest, TwoFingersZoomMoveAndRotateTogether) {
   showView();
-  QPointingDevice* touch = QTest::createTouchDevice();
+  // The test owns the device it creates.
+  const std::unique_ptr<QPointingDevice> touchDevice(QTest::createTouchDevice());
+  QPointingDevice* touch = touchDevice.get();
   struct Case {
     const char* name;
     QPointF a, b;  // where the fingers end up, from (150,200) and (250,200)
@@ -201,7 +204,9 @@ TEST_F(GestureTest, TwoFingersZoomMoveAndRotateTogether) {
 
 TEST_F(GestureTest, PinchingNeverZoomsBelowZero) {
   showView();
-  QPointingDevice* touch = QTest::createTouchDevice();
+  // The test owns the device it creates.
+  const std::unique_ptr<QPointingDevice> touchDevice(QTest::createTouchDevice());
+  QPointingDevice* touch = touchDevice.get();
   view->setCamera({start.centre, 0.5, 0.0});
   QTest::touchEvent(view.get(), touch).press(0, {100, 200}).press(1, {300, 200});
   QTest::touchEvent(view.get(), touch).move(0, {190, 200}).move(1, {210, 200});

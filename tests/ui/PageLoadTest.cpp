@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 TEST(PageLoad, LoadsTheRealData) {
-  MapaTamaulipasPage page;
+  // No tile server answers on this port, so nothing leaves the machine.
+  TileSource tiles;
+  tiles.urlTemplate = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
+  MapaTamaulipasPage page(tiles);
   auto state = page.createState();
   state->initState();
   std::unique_ptr<QWidget> window(state->build());
