@@ -60,6 +60,8 @@ void RowList::resizeEvent(QResizeEvent* event) {
 void RowList::showEvent(QShowEvent* event) {
   QAbstractScrollArea::showEvent(event);
   refresh();
+  // Changes made while hidden were never seen; show where they ended, not a transition to it.
+  for (ListRow* row : std::as_const(rows_)) row->skipTransitions();
 }
 
 void RowList::scrollContentsBy(int, int) { layoutRows(false); }
