@@ -8,6 +8,7 @@ fuzz_dir=${ZORVIK_FUZZ_BUILD_DIR:-build-ci-fuzz}
 asan_dir=${ZORVIK_ASAN_BUILD_DIR:-build-ci-asan}
 fuzz_seconds=${ZORVIK_FUZZ_SECONDS:-30}
 jobs=$(nproc)
+lsan_suppressions="$PWD/tools/lsan.supp"
 
 results=()
 failed=0
@@ -63,6 +64,7 @@ run_suite() {
   (cd "$asan_dir" &&
     QT_QPA_PLATFORM=offscreen \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+    LSAN_OPTIONS=suppressions="$lsan_suppressions" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -j"$jobs" --timeout 900)
 }
