@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Set-up, build, and then run the app (`run`) or every test (`test`). Idempotent; quick when nothing changed.
+# Set-up, build, and then run the app (`run`), every test (`test`) or nothing more (`build`). Idempotent; quick when nothing changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-run}
@@ -30,9 +30,10 @@ cmake -S . -B "$build_dir" -G Ninja -DZORVIK_WERROR=$werror ${ZORVIK_CMAKE_ARGS:
 cmake --build "$build_dir" -j"$(nproc)"
 
 case "$mode" in
+  build) ;;
   run) exec "$build_dir/bin/zorvik5" ;;
   test)
     cd "$build_dir"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600 ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|build" >&2; exit 2 ;;
 esac
