@@ -2,16 +2,14 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QObject>
+#include <QMutex>
 #include <QSslConfiguration>
-#include <QTcpServer>
-
-#include <memory>
+#include <QThread>
 
 // A tile server on 127.0.0.1 that misbehaves in one chosen way on every request, counting the
-// requests per path. Works at the socket level so it can stall, drip or reset a connection.
-class FaultTileServer : public QObject {
-  Q_OBJECT
+// requests per path. Works at the socket level so it can stall, drip or reset a connection. It
+// runs on a thread of its own, so writing large bodies never holds up the test's event loop.
+class FaultTileServer {
  public:
   enum class Fault {
     unavailable,    // 503 every time
@@ -24,20 +22,28 @@ class FaultTileServer : public QObject {
   };
 
   explicit FaultTileServer(Fault fault, const QSslConfiguration& tls = {});
-  ~FaultTileServer() override;
+  ~FaultTileServer();
+  FaultTileServer(const FaultTileServer&) = delete;
+  FaultTileServer& operator=(const FaultTileServer&) = delete;
 
   QString baseUrl() const;
-  int countFor(const QByteArray& path) const { return m_counts.value(path); }
-  const QHash<QByteArray, int>& counts() const { return m_counts; }
-  int connections() const { return m_connections; }
+  // Snapshots of what the server thread has counted so far.
+  int countFor(const QByteArray& path) const;
+  QHash<QByteArray, int> counts() const;
+  int connections() const;
 
  private:
-  void onConnection();
-  void answer(class QTcpSocket* socket, const QByteArray& path);
+  class Worker;
+  // What the server thread counts, read by the test's thread.
+  struct Tally {
+    mutable QMutex mutex;
+    QHash<QByteArray, int> counts;
+    int connections = 0;
+  };
 
-  Fault m_fault;
   bool m_tls;
-  std::unique_ptr<QTcpServer> m_server;
-  QHash<QByteArray, int> m_counts;
-  int m_connections = 0;
+  Tally m_tally;
+  QThread m_thread;
+  Worker* m_worker;  // lives in m_thread, which deletes it as it finishes
+  quint16 m_port = 0;
 };

@@ -19,6 +19,7 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
@@ -34,8 +35,20 @@ namespace {
 constexpr int kDefaultSteps = 2000;
 constexpr unsigned kSeed = 20261216;
 constexpr int kTapIntervalMs = 40;  // double-click interval during the run, so taps land quickly
-// The figure is reported; the bound only catches a leak per step.
-constexpr qint64 kGrowthBoundBytes = 64LL * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_UNDER_ASAN 1
+#endif
+#endif
+#ifdef SOAK_UNDER_ASAN
+// ASan's quarantine (256 MB by default) keeps freed blocks resident, so RSS climbs regardless.
+constexpr qint64 kGrowthBoundBytes = 320LL * 1024 * 1024;
+#else
+constexpr qint64 kGrowthBoundBytes = 5LL * 1024 * 1024;
+#endif
+constexpr int kMaxWheelNotches = 100;
 const QString kTypedChars = QStringLiteral("aeiounlrstmcb ");
 
 int stepsToRun() {
@@ -71,8 +84,11 @@ class Soak {
   const char* step() {
     m_expectedHover.reset();
     m_expectedSelection.reset();
+    m_problem.clear();
     if (m_state._isDrawerOpen()) {
-      switch (pick({3, 2, 3, 1, 1})) {
+      // With nothing found, erasing is what comes next more often than typing on.
+      const bool nothingFound = m_state.filtrados()->empty();
+      switch (pick({nothingFound ? 1.0 : 3.0, nothingFound ? 4.0 : 2.0, 3, 1, 1})) {
         case 0: return type();
         case 1: return erase();
         case 2: return clickRow();
@@ -93,6 +109,7 @@ class Soak {
 
   // Empty when every invariant holds, else what broke.
   std::string check() const {
+    if (!m_problem.empty()) return m_problem;
     const MunicipioList& all = *m_state.municipios();
     if (m_expectedHover && *m_expectedHover != idOf(m_state.hover())) {
       return "hover " + describe(idOf(m_state.hover())) + ", pointer over " +
@@ -273,33 +290,65 @@ class Soak {
     return fling ? "fling" : "drag";
   }
 
+  // Mostly the next letter of a name the text is part of, as someone typing a name would, so
+  // the list seldom runs empty; now and then any letter.
   const char* type() {
     QLineEdit* editor = drawer()->searchField()->editor();
     editor->setFocus();
     for (int n = uniform(1, 2); n > 0; --n) {
-      QTest::keyClicks(editor, QString(kTypedChars[uniform(0, int(kTypedChars.size()) - 1)]));
+      const QString next = uniform(0, 7) > 0 ? nextLetterOfAName(editor->text()) : QString();
+      const QString letter =
+          next.isEmpty() ? QString(kTypedChars[uniform(0, int(kTypedChars.size()) - 1)]) : next;
+      // Names have accented letters, which keyClicks() cannot type; Latin-1 key codes are the
+      // upper-case letters' code points.
+      QTest::sendKeyEvent(QTest::Click, editor, Qt::Key(letter.toUpper().front().unicode()), letter,
+                          Qt::NoModifier);
     }
     return "type";
+  }
+
+  // The letter after `text` in a random name containing it; empty when there is none.
+  QString nextLetterOfAName(const QString& text) {
+    const QString typed = text.toLower();
+    QStringList next;
+    for (const Municipio& m : *m_state.municipios()) {
+      const QString name = m.nombre().toLower();
+      const qsizetype at = name.indexOf(typed);
+      if (at >= 0 && at + typed.size() < name.size()) next << name.mid(at + typed.size(), 1);
+    }
+    return next.isEmpty() ? QString() : next[uniform(0, int(next.size()) - 1)];
   }
 
   const char* erase() {
     QLineEdit* editor = drawer()->searchField()->editor();
     editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_Backspace);
+    for (int n = uniform(1, 3); n > 0; --n) QTest::keyClick(editor, Qt::Key_Backspace);
     return "erase";
   }
 
+  // Scrolls the list with the wheel until a randomly chosen row is in view, then clicks it.
   const char* clickRow() {
     RowList* list = drawer()->list();
-    QList<int> visible;
-    for (int i = 0; i < list->rowCount(); ++i) {
-      ListRow* row = list->rowAt(i);
-      if (row && row->isVisible() && row->visibleRegion().contains(row->rect().center())) {
-        visible << i;
-      }
+    if (list->rowCount() == 0) return "row (list empty)";
+    const int index = uniform(0, list->rowCount() - 1);
+    QWidget* viewport = list->viewport();
+    const QPoint inside = viewport->rect().center();
+    auto inView = [&] {
+      const ListRow* row = list->rowAt(index);
+      return row && row->isVisible() && row->visibleRegion().contains(row->rect().center());
+    };
+    for (int notches = 0; notches < kMaxWheelNotches && !inView(); ++notches) {
+      const int top = RowList::rowTop(index) - list->verticalScrollBar()->value();
+      const int towards = top < 0 ? 1 : -1;  // positive deltas scroll up
+      QWheelEvent event(inside, viewport->mapToGlobal(QPointF(inside)), QPoint(0, 0),
+                        QPoint(0, 120 * towards), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(viewport, &event);
     }
-    if (visible.isEmpty()) return "row (none in view)";
-    const int index = visible[uniform(0, int(visible.size()) - 1)];
+    if (!inView()) {
+      m_problem = "row " + std::to_string(index) + " not in view after scrolling to it";
+      return "row (not in view)";
+    }
     m_expectedSelection = (*m_state.filtrados())[size_t(index)].id();
     QTest::mouseClick(list->rowAt(index), Qt::LeftButton);
     return "row";
@@ -320,6 +369,7 @@ class Soak {
   std::mt19937 m_random;
   std::optional<std::optional<std::int64_t>> m_expectedHover;
   std::optional<std::optional<std::int64_t>> m_expectedSelection;
+  std::string m_problem;  // what went wrong inside the last step, if anything
 };
 
 }  // namespace

@@ -104,18 +104,18 @@ TEST_P(TileFaultTest, ThePageStaysResponsiveAndEachTileFailsOnceWithinTheRetryRu
   ASSERT_TRUE(QTest::qWaitFor([&] { return loader.pendingCount() == 0; }, kSettleWaitMs))
       << loader.pendingCount() << " tiles still pending";
   const qint64 residentDelta = residentBytes() - residentBefore;
+  const QHash<QByteArray, int> counts = server.counts();
   std::printf("[ %s ] event-loop wait p99 %.1f ms over %lld samples; RSS delta %.1f MB; "
               "%lld paths, most requests for one path %d; first line: %s\n",
               c.name, p99, static_cast<long long>(samples), double(residentDelta) / 1048576.0,
-              static_cast<long long>(server.counts().size()),
-              server.counts().isEmpty() ? 0 : *std::max_element(server.counts().begin(),
-                                                                server.counts().end()),
+              static_cast<long long>(counts.size()),
+              counts.isEmpty() ? 0 : *std::max_element(counts.begin(), counts.end()),
               qPrintable(page.log().value(0)));
 
   EXPECT_LT(p99, kLatencyBoundMs);
   EXPECT_LT(residentDelta, kResidentBoundBytes);
-  ASSERT_FALSE(server.counts().isEmpty());
-  for (auto it = server.counts().begin(); it != server.counts().end(); ++it) {
+  ASSERT_FALSE(counts.isEmpty());
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
     EXPECT_LE(it.value(), c.maxRequestsPerPath) << it.key().toStdString();
   }
   const QHash<QString, int> lines = failureLinesPerTile(page.log());
