@@ -235,16 +235,20 @@ QString geoJsonDiagnostic(const GeoJsonError& error) {
 }
 
 QFuture<MunicipioList> loadMunicipiosFromGeoJson() {
+  // Read and parsed on workers; the diagnostic is written on the UI thread, like every log line.
   const auto failed = [](const GeoJsonError& error) {
     debuglog::write(geoJsonDiagnostic(error));
     return MunicipioList{};
   };
   return AssetStore::readText(QLatin1String(kBoundaryAssetPath))
-      .then(qApp,
-            [failed](const AssetText& text) {
-              if (!text.ok()) return failed(GeoJsonError(text.error));
-              GeoJsonLoad load = parseMunicipiosGeoJson(
+      .then(QtFuture::Launch::Async,
+            [](const AssetText& text) {
+              if (!text.ok()) return GeoJsonLoad{{}, GeoJsonError(text.error)};
+              return parseMunicipiosGeoJson(
                   std::string_view(text.utf8.constData(), static_cast<size_t>(text.utf8.size())));
+            })
+      .then(qApp,
+            [failed](GeoJsonLoad load) {
               if (load.error) return failed(*load.error);
               return std::move(load.municipios);
             })

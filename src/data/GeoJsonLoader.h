@@ -24,6 +24,6 @@ GeoJsonLoad parseMunicipiosGeoJson(std::string_view utf8);
 // The one debug-log message for a failed load: fixed prefix, description, line feed, trace.
 QString geoJsonDiagnostic(const GeoJsonError& error);
 
-// Reads the shipped boundary file and parses it on the UI thread. Never fails: on any error it
+// Reads and parses the shipped boundary file off the UI thread. Never fails: on any error it
 // writes the diagnostic to the debug log and completes with an empty list.
 QFuture<MunicipioList> loadMunicipiosFromGeoJson();

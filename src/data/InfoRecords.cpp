@@ -5,8 +5,6 @@
 #include "data/TextRules.h"
 #include "platform/AssetStore.h"
 
-#include <QCoreApplication>
-
 #include <utility>
 
 InfoRecord::InfoRecord(std::shared_ptr<const simdjson::dom::document> document,
@@ -57,8 +55,9 @@ InfoRecords parseInfoRecords(QByteArrayView json) {
 }
 
 QFuture<InfoRecords> cargarInfoMunicipios() {
+  // Parsed on a worker too, so the UI thread only receives the finished records.
   return AssetStore::readText(QString::fromLatin1(kInfoMunicipiosPath))
-      .then(QCoreApplication::instance(), [](const AssetText& text) {
+      .then(QtFuture::Launch::Async, [](const AssetText& text) {
         if (!text.ok()) throw InfoLoadError(text.error);
         return parseInfoRecords(text.utf8);
       });

@@ -48,7 +48,7 @@ inline constexpr char kInfoMunicipiosPath[] = "assets/data/municipios_info.json"
 // the text is not JSON or its top-level value is not an array.
 InfoRecords parseInfoRecords(QByteArrayView json);
 
-// Reads and parses the information file; the parse runs on the UI thread once the read is done.
+// Reads and parses the information file off the UI thread.
 // The future fails with InfoLoadError (missing file, invalid UTF-8, invalid JSON, not an array).
 QFuture<InfoRecords> cargarInfoMunicipios();
 

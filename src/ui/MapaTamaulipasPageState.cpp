@@ -105,9 +105,11 @@ void MapaTamaulipasPageState::initState() {
 }
 
 void MapaTamaulipasPageState::_load() {
-  loadMunicipiosFromGeoJson().then(this, [this](MunicipioList municipios) {
+  // Both files are read and parsed side by side; the results are taken in order, boundary first.
+  QFuture<InfoRecords> pendingInfo = cargarInfoMunicipios();
+  loadMunicipiosFromGeoJson().then(this, [this, pendingInfo](MunicipioList municipios) mutable {
     auto loadedMunicipios = std::make_shared<const MunicipioList>(std::move(municipios));
-    cargarInfoMunicipios()
+    pendingInfo
         .then(this,
               [this, loadedMunicipios](InfoRecords info) {
                 if (disposed_) return;
