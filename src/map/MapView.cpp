@@ -45,6 +45,7 @@ PolygonLayer* MapView::addPolygonLayer() {
     baseChanged();
   };
   connect(layer, &MapLayer::changed, this, changed);
+  connect(layer, &MapLayer::changedWithin, this, &MapView::vectorsChangedWithin);
   connect(layer, &QObject::destroyed, this, [this, layer, changed] {
     std::erase(m_vectorLayers, layer);
     changed();
@@ -96,6 +97,22 @@ void MapView::baseChanged() {
   update();
 }
 
+void MapView::vectorsChangedWithin(const QRectF& worldArea, double screenMargin) {
+  if (!m_vectors.invalidate(worldArea, screenMargin)) {
+    baseChanged();
+    return;
+  }
+  const QRect area = mapTransform()
+                         .worldToScreen(0.0)
+                         .mapRect(worldArea)
+                         .adjusted(-screenMargin, -screenMargin, screenMargin, screenMargin)
+                         .toAlignedRect() &
+                     rect();
+  if (area.isEmpty()) return;
+  m_staleBase |= area;
+  update(area);
+}
+
 void MapView::markerChanged() {
   const std::optional<QRectF> next = m_marker->screenRect(mapTransform());
   if (m_markerRect) update(m_markerRect->toAlignedRect().adjusted(-1, -1, 1, 1));
@@ -136,7 +153,17 @@ void MapView::paintEvent(QPaintEvent* event) {
     QPainter base(&m_base);
     paintBase(base, transform);
     m_baseDirty = false;
+  } else if (!m_staleBase.isEmpty()) {
+    QPainter base(&m_base);
+    base.setClipRect(m_staleBase);
+    if (format != QImage::Format_RGB32) {
+      base.setCompositionMode(QPainter::CompositionMode_Source);
+      base.fillRect(m_staleBase, Qt::transparent);
+      base.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    paintBase(base, transform);
   }
+  m_staleBase = QRect();
   QPainter painter(this);
   painter.setClipRegion(event->region());
   painter.drawImage(QPointF(0, 0), m_base);

@@ -61,6 +61,7 @@ class MapView : public QWidget, private GestureTarget {
   MapTransform mapTransform() const { return MapTransform(m_camera, size()); }
   // How often the polygon layers have been painted afresh rather than shifted.
   qint64 vectorRenderCount() const { return m_vectors.renderCount(); }
+  qint64 partialVectorRenderCount() const { return m_vectors.partialRenderCount(); }
 
  signals:
   void tapped(QPointF screenPos, GeoPoint point);
@@ -86,6 +87,8 @@ class MapView : public QWidget, private GestureTarget {
 
   void baseChanged();
   void markerChanged();
+  // Repaints only the part of the vector layers that a restyle touched.
+  void vectorsChangedWithin(const QRectF& worldArea, double screenMargin);
   void applyPendingFit();
   bool isMoving() const;
   void scheduleFrame();
@@ -107,6 +110,7 @@ class MapView : public QWidget, private GestureTarget {
   QImage m_base;
   bool m_sizeKnown = false;  // a resize event has told the real size
   bool m_baseDirty = true;
+  QRect m_staleBase;  // part of m_base to paint again when the whole is not dirty
   bool m_frameScheduled = false;
   std::function<bool(qint64)> m_animation;
   quint64 m_animationId = 0;

@@ -41,6 +41,11 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   // Rebuilds of the screen hand over the same polygons whenever something else changed; repainting
   // them would cost a whole vector frame.
   if (polygons == m_polygons) return;
+  if (const auto restyled = restyledArea(m_polygons, polygons)) {
+    m_polygons = std::move(polygons);
+    emit changedWithin(restyled->first, restyled->second);
+    return;
+  }
   // Keep the projections of rings still in use, drop the rest.
   std::unordered_map<const Ring*, std::unique_ptr<Projected>> previous;
   previous.swap(m_cache);
@@ -58,6 +63,23 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   }
   m_polygons = std::move(polygons);
   emit changed();
+}
+
+std::optional<std::pair<QRectF, double>> PolygonLayer::restyledArea(
+    const std::vector<PolygonDesc>& before, const std::vector<PolygonDesc>& after) const {
+  if (before.size() != after.size()) return std::nullopt;
+  QRectF area;
+  double reach = 0.0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    const PolygonDesc& was = before[i];
+    const PolygonDesc& now = after[i];
+    if (was.outline != now.outline || was.holes != now.holes) return std::nullopt;
+    if (was == now) continue;
+    for (const Projected* ring : m_rings[i]) area |= ring->bounds;
+    reach = std::max({reach, was.borderWidth, now.borderWidth});
+  }
+  // A border reaches half its width beyond the outline; antialiasing a pixel more.
+  return std::make_pair(area, reach / 2.0 + 2.0);
 }
 
 void PolygonLayer::toScreen(const Projected& ring, const QTransform& t) {
@@ -127,7 +149,10 @@ void PolygonLayer::stroke(const PolygonDesc& desc, const QRectF& area, QPainter&
 
 void PolygonLayer::paint(QPainter& painter, const MapTransform& transform) {
   const QTransform t = transform.worldToScreen(kReferenceZoom);
-  const QRectF view(QPointF(0, 0), transform.viewSize());
+  // A clip narrows the work to the part being repainted.
+  QRectF view(QPointF(0, 0), transform.viewSize());
+  if (painter.hasClipping()) view &= painter.clipBoundingRect();
+  if (view.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   for (size_t i = 0; i < m_polygons.size(); ++i) {

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +33,8 @@ class PolygonLayer : public MapLayer {
  public:
   using MapLayer::MapLayer;
 
+  // Emits changedWithin when only the styles of some polygons differ from the last list (the
+  // hover and selection restyles), changed otherwise.
   void setPolygons(std::vector<PolygonDesc> polygons);
   const std::vector<PolygonDesc>& polygons() const { return m_polygons; }
 
@@ -51,6 +55,10 @@ class PolygonLayer : public MapLayer {
 
  private:
   const Projected* projected(const std::shared_ptr<const Ring>& ring);
+  // The world area and border reach of the polygons restyled from `before` to `after`, or nothing
+  // when the rings themselves differ.
+  std::optional<std::pair<QRectF, double>> restyledArea(const std::vector<PolygonDesc>& before,
+                                                         const std::vector<PolygonDesc>& after) const;
   // A ring's screen points within m_screen, and their bounding box.
   struct ScreenRing {
     size_t begin = 0;

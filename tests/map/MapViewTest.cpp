@@ -5,7 +5,9 @@
 #include <QWheelEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -27,6 +29,21 @@ std::shared_ptr<const Ring> square(double south, double west, double north, doub
 PolygonDesc filled(std::shared_ptr<const Ring> ring, QColor colour,
                    std::vector<std::shared_ptr<const Ring>> holes = {}) {
   return {std::move(ring), std::move(holes), colour, true, Qt::white, 0.0, Qt::RoundCap, Qt::RoundJoin};
+}
+
+int maxChannelDifference(const QImage& a, const QImage& b) {
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  if (x.size() != y.size()) return 255;
+  int most = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    for (int col = 0; col < x.width(); ++col) {
+      const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return most;
 }
 
 using MapViewTest = ViewFixture;
@@ -169,6 +186,76 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
     const QImage image = view->grab().toImage();
     EXPECT_EQ(view->vectorRenderCount(), before + 1);
     EXPECT_EQ(image, exactImage(c.camera));
+  }
+}
+
+TEST_F(MapViewTest, RestylingSomePolygonsRepaintsOnlyTheirPartAndLooksAsAWholeRepaint) {
+  // A grid of bordered squares sharing edges, with a hole in one, as neighbouring municipalities.
+  std::vector<PolygonDesc> grid;
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 4; ++col) {
+      const double south = 22.5 + row * 0.5, west = -99.5 + col * 0.5;
+      PolygonDesc d = filled(square(south, west, south + 0.5, west + 0.5), QColor(40, 90, 200, 90));
+      if (row == 1 && col == 1) d.holes = {square(south + 0.2, west + 0.2, south + 0.3, west + 0.3)};
+      d.borderColor = QColor(20, 40, 90);
+      d.borderWidth = 1.2;
+      grid.push_back(std::move(d));
+    }
+  }
+  // Without tiles, so that nothing but the restyles changes what the view shows.
+  const TileSource noTiles{server.baseUrl() + "/404/{z}/{x}/{y}.png"};
+  view = std::make_unique<MapView>(noTiles, &network, &clock);
+  view->resize(400, 400);
+  PolygonLayer* layer = view->addPolygonLayer();
+  layer->setPolygons(grid);
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  const auto restyle = [](std::vector<PolygonDesc> polygons, size_t index, QColor colour, double width) {
+    polygons[index].fillColor = colour;
+    polygons[index].borderWidth = width;
+    return polygons;
+  };
+  const auto exactImage = [&] {
+    MapView exact(noTiles, &network, &clock);
+    exact.resize(view->size());
+    exact.setCamera(view->camera());
+    exact.addPolygonLayer()->setPolygons(layer->polygons());
+    return exact.grab().toImage();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // how the view got where it is
+  };
+  for (const Case& c : {Case{"as placed", [] {}},
+                        Case{"after a drag by whole pixels",
+                             [&] {
+                               QTest::mousePress(view.get(), Qt::LeftButton, {}, {200, 200});
+                               QTest::mouseMove(view.get(), {170, 230});
+                               QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {170, 230});
+                             }},
+                        Case{"turned", [&] { view->setCamera({start.centre, start.zoom, 20}); }}}) {
+    SCOPED_TRACE(c.name);
+    view->setCamera(start);
+    layer->setPolygons(grid);
+    c.before();
+    view->grab();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const qint64 whole = view->vectorRenderCount();
+    const qint64 partial = view->partialVectorRenderCount();
+    // Hover one square, then move on to its neighbour: thicker border, other fill.
+    for (size_t index : {5u, 6u}) {
+      PaintRecorder paints;
+      view->installEventFilter(&paints);
+      layer->setPolygons(restyle(grid, index, QColor(230, 120, 20, 120), 3.0));
+      QCoreApplication::processEvents();
+      view->removeEventFilter(&paints);
+      ASSERT_FALSE(paints.regions.isEmpty());
+      EXPECT_LT(paints.regions.last().boundingRect().width(), view->width() / 2);
+      // Antialiasing of turned edges cut at other places may differ by a few levels.
+      EXPECT_LE(maxChannelDifference(view->grab().toImage(), exactImage()), 6);
+    }
+    EXPECT_EQ(view->vectorRenderCount(), whole);
+    EXPECT_EQ(view->partialVectorRenderCount(), partial + 2);
   }
 }
 

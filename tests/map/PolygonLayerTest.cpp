@@ -179,18 +179,39 @@ TEST(PolygonLayer, EmptyAndMissingRingsDrawNothing) {
   EXPECT_EQ(image, blank);
 }
 
-TEST(PolygonLayer, HandingOverTheSamePolygonsIsNoChange) {
+TEST(PolygonLayer, ChangesAreReportedWholeOrByTheRestyledArea) {
   PolygonLayer layer;
-  int changes = 0;
-  QObject::connect(&layer, &PolygonLayer::changed, [&] { ++changes; });
+  int whole = 0;
+  std::vector<std::pair<QRectF, double>> partial;
+  QObject::connect(&layer, &PolygonLayer::changed, [&] { ++whole; });
+  QObject::connect(&layer, &PolygonLayer::changedWithin,
+                   [&](QRectF area, double margin) { partial.emplace_back(area, margin); });
   const auto outline = square(-10, -10, 10, 10);
   const auto hole = square(-2, -2, 2, 2);
-  layer.setPolygons({fill(outline, Qt::red, {hole})});
-  layer.setPolygons({fill(outline, Qt::red, {hole})});
-  EXPECT_EQ(changes, 1);
-  // Another colour, and an equal ring at another address, are changes.
-  layer.setPolygons({fill(outline, Qt::blue, {hole})});
-  layer.setPolygons({fill(std::make_shared<const Ring>(*outline), Qt::blue, {hole})});
-  EXPECT_EQ(changes, 3);
-  EXPECT_EQ(pixel(draw(layer), at({5, 5})), QColor(Qt::blue).rgb());
+  const auto other = square(20, 20, 30, 30);
+  layer.setPolygons({fill(outline, Qt::red, {hole}), fill(other, Qt::red)});
+  layer.setPolygons({fill(outline, Qt::red, {hole}), fill(other, Qt::red)});
+  EXPECT_EQ(whole, 1);
+  EXPECT_TRUE(partial.empty());
+
+  // Another colour or border over the same rings: only that polygon's box, grown by its border.
+  PolygonDesc bordered = fill(other, Qt::blue);
+  bordered.borderWidth = 3.0;
+  layer.setPolygons({fill(outline, Qt::red, {hole}), bordered});
+  ASSERT_EQ(partial.size(), 1u);
+  const WorldPoint nw = mercatorProject({30, 20}, 0.0);
+  const WorldPoint se = mercatorProject({20, 30}, 0.0);
+  EXPECT_NEAR(partial[0].first.left(), nw.x, 1e-9);
+  EXPECT_NEAR(partial[0].first.top(), nw.y, 1e-9);
+  EXPECT_NEAR(partial[0].first.right(), se.x, 1e-9);
+  EXPECT_NEAR(partial[0].first.bottom(), se.y, 1e-9);
+  EXPECT_DOUBLE_EQ(partial[0].second, 3.5);
+  EXPECT_EQ(pixel(draw(layer), at({25, 25})), QColor(Qt::blue).rgb());
+
+  // An equal ring at another address, a hole less or a polygon more: the whole layer.
+  layer.setPolygons({fill(std::make_shared<const Ring>(*outline), Qt::red, {hole}), bordered});
+  layer.setPolygons({fill(outline, Qt::red), bordered});
+  layer.setPolygons({fill(outline, Qt::red), bordered, fill(other, Qt::green)});
+  EXPECT_EQ(whole, 4);
+  EXPECT_EQ(partial.size(), 1u);
 }
