@@ -1,6 +1,7 @@
 #include "map/MapView.h"
 
 #include "map/Attribution.h"
+#include "map/FrameImage.h"
 #include "map/TileNetwork.h"
 
 #include <QMouseEvent>
@@ -144,7 +145,7 @@ void MapView::paintEvent(QPaintEvent* event) {
   const QImage::Format format =
       m_background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
   if (m_base.size() != pixels || m_base.format() != format) {
-    m_base = QImage(pixels, format);
+    m_base = newFrameImage(pixels, format);
     m_baseDirty = true;
   }
   if (m_baseDirty) {

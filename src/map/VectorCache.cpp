@@ -1,5 +1,7 @@
 #include "map/VectorCache.h"
 
+#include "map/FrameImage.h"
+
 #include <QPolygonF>
 
 #include <cmath>
@@ -62,7 +64,7 @@ void VectorCache::paint(QPainter& painter, const MapTransform& transform,
   const qreal dpr = painter.device()->devicePixelRatioF();
   const QSizeF size(view.width() + 2 * kMargin, view.height() + 2 * kMargin);
   const QSize pixels = (size * dpr).toSize();
-  if (m_image.size() != pixels) m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  if (m_image.size() != pixels) m_image = newFrameImage(pixels, QImage::Format_ARGB32_Premultiplied);
   m_image.setDevicePixelRatio(dpr);
   m_image.fill(Qt::transparent);
   m_stale = QRect();

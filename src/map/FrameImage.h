@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+// A large image painted every frame. Its memory asks the kernel for huge pages where it can:
+// touching megabytes of fresh 4 KiB pages costs more than painting them on a virtual machine.
+QImage newFrameImage(QSize pixels, QImage::Format format);
