@@ -2,6 +2,8 @@
 
 #include "geo/Mercator.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,26 +12,32 @@ namespace {
 // Rings are projected at this zoom; a frame only scales and moves them.
 constexpr double kReferenceZoom = 0.0;
 
-}  // namespace
-
-const PolygonLayer::Projected* PolygonLayer::projected(const std::shared_ptr<const Ring>& ring) {
-  auto& slot = m_cache[ring.get()];
-  if (slot) return slot.get();
-  slot = std::make_unique<Projected>();
-  slot->ring = ring;
-  slot->world.reserve(ring->size());
+void project(PolygonLayer::Projected& slot) {
+  const Ring& ring = *slot.ring;
+  slot.world.reserve(ring.size());
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-  for (GeoPoint p : *ring) {
+  for (GeoPoint p : ring) {
     p.latitude = std::clamp(p.latitude, -kMercatorMaxLatitude, kMercatorMaxLatitude);
     const WorldPoint w = mercatorProject(p, kReferenceZoom);
-    slot->world.emplace_back(w.x, w.y);
+    slot.world.emplace_back(w.x, w.y);
     minX = std::min(minX, w.x);
     minY = std::min(minY, w.y);
     maxX = std::max(maxX, w.x);
     maxY = std::max(maxY, w.y);
   }
-  if (!ring->empty()) slot->bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
-  ++m_projections;
+  if (!ring.empty()) slot.bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+}  // namespace
+
+const PolygonLayer::Projected* PolygonLayer::projected(const std::shared_ptr<const Ring>& ring,
+                                                       std::vector<Projected*>& fresh) {
+  auto& slot = m_cache[ring.get()];
+  if (!slot) {
+    slot = std::make_unique<Projected>();
+    slot->ring = ring;
+    fresh.push_back(slot.get());
+  }
   return slot.get();
 }
 
@@ -49,10 +57,11 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   // Keep the projections of rings still in use, drop the rest.
   std::unordered_map<const Ring*, std::unique_ptr<Projected>> previous;
   previous.swap(m_cache);
+  std::vector<Projected*> fresh;
   const auto reuse = [&](const std::shared_ptr<const Ring>& ring) {
     auto it = previous.find(ring.get());
     if (it != previous.end()) m_cache.emplace(ring.get(), std::move(it->second));
-    return projected(ring);
+    return projected(ring, fresh);
   };
   m_rings.clear();
   m_rings.reserve(polygons.size());
@@ -61,6 +70,9 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
     for (const auto& hole : p.holes) rings.push_back(reuse(hole));
     m_rings.push_back(std::move(rings));
   }
+  // The first list brings tens of thousands of vertices; they are projected on every core.
+  QtConcurrent::blockingMap(fresh, [](Projected* slot) { project(*slot); });
+  m_projections += qint64(fresh.size());
   m_polygons = std::move(polygons);
   emit changed();
 }

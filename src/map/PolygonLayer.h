@@ -54,7 +54,8 @@ class PolygonLayer : public MapLayer {
   };
 
  private:
-  const Projected* projected(const std::shared_ptr<const Ring>& ring);
+  // The ring's projection; a ring not seen before gets an empty one, listed in `fresh` to be filled.
+  const Projected* projected(const std::shared_ptr<const Ring>& ring, std::vector<Projected*>& fresh);
   // The world area and border reach of the polygons restyled from `before` to `after`, or nothing
   // when the rings themselves differ.
   std::optional<std::pair<QRectF, double>> restyledArea(const std::vector<PolygonDesc>& before,
