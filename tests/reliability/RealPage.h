@@ -33,6 +33,8 @@ class RealPage {
   QWidget* window() const { return m_window.get(); }
   MapView* map() const;
   const QStringList& log() const { return m_log; }
+  // Forgets the lines captured so far, for long runs that do not read them.
+  void clearLog() { m_log.clear(); }
 
  private:
   // The tile disk cache goes to a folder of the test's own.
