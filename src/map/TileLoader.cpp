@@ -12,7 +12,7 @@ class TileRequest : public QObject {
   TileRequest(TileLoader& loader, const TileId& id) : m_loader(loader), m_id(id) {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-      if (m_reply) m_reply->abort();
+      abortWith(QStringLiteral("timed out after %1 ms").arg(m_loader.m_source.transferTimeoutMs));
     });
   }
   ~TileRequest() override {
@@ -31,6 +31,15 @@ class TileRequest : public QObject {
     request.setMaximumRedirectsAllowed(TileLoader::kMaxRedirects);
     m_reply = m_loader.m_network->get(request);
     connect(m_reply, &QNetworkReply::finished, this, &TileRequest::onFinished);
+    // An oversized answer is caught by its announced length or by the bytes waiting, before it
+    // is held whole.
+    const qint64 limit = m_loader.m_source.maxTileBytes;
+    const auto checkSize = [this, limit] {
+      const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+      if (announced > limit || m_reply->bytesAvailable() > limit) abortWith(tooLarge());
+    };
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, checkSize);
+    connect(m_reply, &QNetworkReply::readyRead, this, checkSize);
     // The client's own transfer timeout restarts with every byte, so a server that trickles
     // never trips it; this bounds the whole transfer instead.
     m_deadline.start(m_loader.m_source.transferTimeoutMs);
@@ -51,14 +60,13 @@ class TileRequest : public QObject {
     }
     const QUrl url = reply->url();
     if (reply->error() == QNetworkReply::OperationCanceledError) {
-      // Only the deadline aborts a reply that is still ours.
-      return fail(QStringLiteral("timed out after %1 ms: %2")
-                      .arg(m_loader.m_source.transferTimeoutMs)
-                      .arg(url.toString()));
+      // Only abortWith aborts a reply that is still ours.
+      return fail(m_abortReason + QStringLiteral(": ") + url.toString());
     }
     if (reply->error() != QNetworkReply::NoError || status >= 400) {
       return fail(reply->errorString());
     }
+    if (reply->bytesAvailable() > m_loader.m_source.maxTileBytes) return fail(tooLarge());
     QImage image = QImage::fromData(reply->readAll());
     if (image.isNull()) {
       return fail(QStringLiteral("the answer from %1 is not an image").arg(url.toString()));
@@ -70,11 +78,22 @@ class TileRequest : public QObject {
 
   void fail(const QString& error) { m_loader.finish(m_id, {}, error); }
 
+  QString tooLarge() const {
+    return QStringLiteral("the answer is larger than %1 bytes").arg(m_loader.m_source.maxTileBytes);
+  }
+
+  void abortWith(const QString& reason) {
+    if (!m_reply) return;
+    m_abortReason = reason;
+    m_reply->abort();
+  }
+
   TileLoader& m_loader;
   TileId m_id;
   QNetworkReply* m_reply = nullptr;
   QTimer m_deadline;
   int m_retries = 0;
+  QString m_abortReason;
 };
 
 TileLoader::TileLoader(TileSource source, QNetworkAccessManager* network, MapClock& clock,

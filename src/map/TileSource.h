@@ -12,6 +12,9 @@ struct TileSource {
   // A transfer not finished this long after it was sent fails the tile, whether it stalled or
   // trickled.
   int transferTimeoutMs = 15000;
+  // A body beyond this size fails the tile as soon as it is announced or received: map tiles are
+  // tens of kilobytes, and a runaway answer must not be buffered, cached and decoded.
+  qint64 maxTileBytes = qint64(2) << 20;
 
   QUrl urlFor(const TileId& id) const;
 };

@@ -174,7 +174,8 @@ TEST_F(TileLayerTest, FinalFailuresAreLoggedOnceAndNotRetried) {
     const char* error;  // part of the logged line
   };
   for (const Case& c : {Case{"404", 1, "Not Found"}, Case{"notimage", 1, "not an image"},
-                        Case{"redirect6", 6, "redirect"}}) {
+                        Case{"redirect6", 6, "redirect"}, Case{"huge", 1, "larger than"},
+                        Case{"hugestream", 1, "larger than"}}) {
     SCOPED_TRACE(c.kind);
     log.clear();
     const qsizetype before = server.requests().size();

@@ -70,6 +70,11 @@ LoopbackHttpServer::Response LoopbackHttpServer::scripted(const Request& request
     return redirect("/redirect" + QByteArray::number(left - 1) + rest);
   }
   if (kind == "notimage") return ok("<html>not a tile</html>", "image/png");
+  if (kind == "huge" || kind == "hugestream") {
+    Response r = ok(QByteArray(3 << 20, 'x'), "image/png");
+    r.announceLength = kind == "huge";
+    return r;
+  }
   if (kind == "slow") {
     Response r = ok(png());
     r.delayMs = m_slowDelayMs;
@@ -106,8 +111,10 @@ void LoopbackHttpServer::onConnection() {
       QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                          reasonFor(response.status) + "\r\n";
       for (const auto& [name, value] : response.headers) bytes += name + ": " + value + "\r\n";
-      bytes += "Content-Length: " + QByteArray::number(response.body.size()) +
-               "\r\nConnection: close\r\n\r\n" + response.body;
+      if (response.announceLength) {
+        bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+      }
+      bytes += "Connection: close\r\n\r\n" + response.body;
       QPointer<QTcpSocket> guard(socket);
       const auto send = [guard, bytes, answered] {
         if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;

@@ -19,6 +19,8 @@
 //   /redirectN/...   302 to /redirect(N-1)/..., /redirect0/... answers 200 with a PNG
 //   /404/...         404
 //   /notimage/...    200 with a body that is not an image
+//   /huge/...        200 with 3 MiB that is not an image
+//   /hugestream/...  the same without announcing its length
 //   /slow/...        nothing until `slowDelayMs` has passed, then 200 with a PNG
 class LoopbackHttpServer : public QObject {
   Q_OBJECT
@@ -35,6 +37,7 @@ class LoopbackHttpServer : public QObject {
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;
+    bool announceLength = true;  // false: no Content-Length, the closed connection ends the body
   };
 
   using Handler = std::function<Response(const Request&)>;
