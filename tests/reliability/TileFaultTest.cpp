@@ -145,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"redirectLoop", FaultTileServer::Fault::redirectLoop,
                   1 + TileLoader::kMaxRedirects},
         FaultCase{"hugeNotImage", FaultTileServer::Fault::hugeNotImage, 1},
-        FaultCase{"resetMidBody", FaultTileServer::Fault::resetMidBody, 1},
+        // A reset can reach the client before it has read the answer's start (a reset drops what
+        // is unread); Qt's network layer then sends the GET once more on its own.
+        FaultCase{"resetMidBody", FaultTileServer::Fault::resetMidBody, 2},
         FaultCase{"drip", FaultTileServer::Fault::drip, 1}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
