@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Extra CI checks: a short run of every fuzz program from its committed corpus, then the whole
-# test suite built with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero when any
-# step fails. Build folders: $ZORVIK_FUZZ_BUILD_DIR (build-ci-fuzz), $ZORVIK_ASAN_BUILD_DIR (build-ci-asan).
+# test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, then the permission tests
+# as an unprivileged user when run as root. Exits non-zero when any step fails. Build folders:
+# $ZORVIK_FUZZ_BUILD_DIR (build-ci-fuzz), $ZORVIK_ASAN_BUILD_DIR (build-ci-asan).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 fuzz_dir=${ZORVIK_FUZZ_BUILD_DIR:-build-ci-fuzz}
@@ -70,6 +71,24 @@ run_suite() {
 }
 if step "sanitizers: build" build_asan; then
   step "sanitizers: test suite" run_suite
+fi
+
+# Run as root, the folder-permission tests skip (permission bits do not bind root); they run here
+# as an unprivileged user when the machine has one that can reach the build.
+run_unprivileged() {
+  local home
+  home=$(mktemp -d) && chmod 777 "$home" &&
+    runuser -u nobody -- env HOME="$home" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR= \
+      QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+      LSAN_OPTIONS=suppressions="$lsan_suppressions" \
+      "$PWD/$asan_dir/bin/test_reliability" --gtest_filter='Environment.*'
+  local status=$?
+  rm -rf "$home"
+  return $status
+}
+if [ "$(id -u)" = 0 ] && command -v runuser >/dev/null && id nobody >/dev/null 2>&1 &&
+  runuser -u nobody -- test -x "$PWD/$asan_dir/bin/test_reliability" 2>/dev/null; then
+  step "permissions: as nobody" run_unprivileged
 fi
 
 echo
