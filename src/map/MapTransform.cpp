@@ -37,6 +37,11 @@ QTransform MapTransform::worldToScreen(double zoom) const {
   return QTransform::fromScale(k, k) * m_fromWorld;
 }
 
+QRect MapTransform::screenPixelsOf(const QRectF& worldArea, double margin) const {
+  const QRectF area = worldToScreen(0.0).mapRect(worldArea);
+  return area.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+}
+
 Camera MapTransform::placing(GeoPoint point, QPointF screen, double zoom, double rotation,
                              QSizeF viewSize) {
   QTransform turn;

@@ -4,6 +4,7 @@
 #include "map/Camera.h"
 
 #include <QPointF>
+#include <QRect>
 #include <QSizeF>
 #include <QTransform>
 
@@ -21,6 +22,8 @@ class MapTransform {
 
   // Maps world pixel coordinates at `zoom` to screen coordinates.
   QTransform worldToScreen(double zoom) const;
+  // The whole pixels on screen covering `worldArea` (world pixels at zoom 0) grown by `margin`.
+  QRect screenPixelsOf(const QRectF& worldArea, double margin) const;
 
   // The camera with `zoom` and `rotation` that shows `point` at `screen`.
   static Camera placing(GeoPoint point, QPointF screen, double zoom, double rotation,

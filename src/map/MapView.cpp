@@ -103,12 +103,7 @@ void MapView::vectorsChangedWithin(const QRectF& worldArea, double screenMargin)
     baseChanged();
     return;
   }
-  const QRect area = mapTransform()
-                         .worldToScreen(0.0)
-                         .mapRect(worldArea)
-                         .adjusted(-screenMargin, -screenMargin, screenMargin, screenMargin)
-                         .toAlignedRect() &
-                     rect();
+  const QRect area = mapTransform().screenPixelsOf(worldArea, screenMargin) & rect();
   if (area.isEmpty()) return;
   m_staleBase |= area;
   update(area);

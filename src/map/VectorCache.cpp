@@ -18,11 +18,8 @@ QSizeF VectorCache::imageSize() const {
 
 bool VectorCache::invalidate(const QRectF& worldArea, double screenMargin) {
   if (!m_camera) return false;
-  const QRectF area = MapTransform(*m_camera, imageSize())
-                          .worldToScreen(0.0)
-                          .mapRect(worldArea)
-                          .adjusted(-screenMargin, -screenMargin, screenMargin, screenMargin);
-  m_stale |= area.toAlignedRect() & QRect(QPoint(0, 0), imageSize().toSize());
+  m_stale |= MapTransform(*m_camera, imageSize()).screenPixelsOf(worldArea, screenMargin) &
+             QRect(QPoint(0, 0), imageSize().toSize());
   return true;
 }
 
