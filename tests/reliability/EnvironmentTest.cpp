@@ -1,15 +1,12 @@
+#include "RealPage.h"
 #include "map/MapView.h"
 #include "map/TileNetwork.h"
-#include "platform/AssetStore.h"
-#include "platform/DebugLog.h"
 #include "support/LoopbackHttpServer.h"
 #include "ui/DrawerPanel.h"
-#include "ui/MapaTamaulipasPage.h"
 #include "ui/MapaTamaulipasPageState.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,39 +52,22 @@ bool copyFixture(const QString& root, const QString& relative) {
   return QFile::copy(kFixtures + relative, root + "/" + relative);
 }
 
-// The screen opened on the files under `root`, with the debug log captured.
+// The screen opened on the files under `root`, waited on until its load ends.
 struct OpenedPage {
-  explicit OpenedPage(const QString& root) {
-    AssetStore::setRoot(root);
-    // Tile lines are about the unreachable tile server, not the data files.
-    previousSink = debuglog::setSink([this](const QString& line) {
-      if (!line.startsWith(QLatin1String("Tile "))) log.append(line);
-    });
-    TileSource tiles;
-    tiles.urlTemplate = QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png");
-    page = std::make_unique<MapaTamaulipasPage>(tiles);
-    state = page->createState();
-    state->initState();
-    window.reset(state->build());
-    window->resize(900, 700);
-    window->show();
-    QSignalSpy spy(state.get(), &MapaTamaulipasPageState::loaded);
-    finished = state->loadFinished() || spy.wait(20000);
-  }
-  ~OpenedPage() {
-    state->dispose();
-    window.reset();
-    state.reset();
-    debuglog::setSink(previousSink);
-    AssetStore::setRoot({});
+  explicit OpenedPage(const QString& root)
+      : page(TileSource{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")}, {900, 700}, root),
+        finished(page.waitLoaded()) {}
+
+  MapaTamaulipasPageState& state() const { return page.state(); }
+  // The debug lines about the data files; tile lines are about the unreachable tile server.
+  QStringList log() const {
+    QStringList lines = page.log();
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Tile ")); });
+    return lines;
   }
 
-  std::unique_ptr<MapaTamaulipasPage> page;
-  std::unique_ptr<MapaTamaulipasPageState> state;
-  std::unique_ptr<QWidget> window;
-  QStringList log;
-  debuglog::Sink previousSink;
-  bool finished = false;
+  RealPage page;
+  bool finished;
 };
 
 }  // namespace
@@ -145,9 +125,9 @@ TEST(Environment, AnAssetsFolderWithoutReadPermissionLoadsNothing) {
   {
     OpenedPage opened(temp.path());
     ASSERT_TRUE(opened.finished);
-    EXPECT_TRUE(opened.state->municipios()->empty());
-    EXPECT_TRUE(opened.state->info().empty());
-    EXPECT_EQ(opened.log.size(), 1) << opened.log.join('\n').toStdString();
+    EXPECT_TRUE(opened.state().municipios()->empty());
+    EXPECT_TRUE(opened.state().info().empty());
+    EXPECT_EQ(opened.log().size(), 1) << opened.log().join('\n').toStdString();
   }
   QFile::setPermissions(temp.filePath("assets"),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -159,10 +139,10 @@ TEST(Environment, AFolderInTheBoundaryFilesPlaceGivesTheDiagnosticAndAnEmptyList
   ASSERT_TRUE(copyFixture(temp.path(), kInfoPath));
   OpenedPage opened(temp.path());
   ASSERT_TRUE(opened.finished);
-  EXPECT_TRUE(opened.state->municipios()->empty());
-  EXPECT_EQ(opened.state->info().size(), 1u);  // the information file still loads
-  ASSERT_EQ(opened.log.size(), 1) << opened.log.join('\n').toStdString();
-  EXPECT_FALSE(opened.state->drawerPanel()->showsList());
+  EXPECT_TRUE(opened.state().municipios()->empty());
+  EXPECT_EQ(opened.state().info().size(), 1u);  // the information file still loads
+  ASSERT_EQ(opened.log().size(), 1) << opened.log().join('\n').toStdString();
+  EXPECT_FALSE(opened.state().drawerPanel()->showsList());
 }
 
 TEST(Environment, AFolderInTheInformationFilesPlaceStoresNothing) {
@@ -171,9 +151,9 @@ TEST(Environment, AFolderInTheInformationFilesPlaceStoresNothing) {
   ASSERT_TRUE(QDir().mkpath(temp.filePath(kInfoPath)));
   OpenedPage opened(temp.path());
   ASSERT_TRUE(opened.finished);
-  EXPECT_TRUE(opened.state->municipios()->empty());
-  EXPECT_TRUE(opened.state->filtrados()->empty());
-  EXPECT_TRUE(opened.state->info().empty());
-  EXPECT_TRUE(opened.log.isEmpty()) << opened.log.join('\n').toStdString();
-  EXPECT_FALSE(opened.state->drawerPanel()->showsList());
+  EXPECT_TRUE(opened.state().municipios()->empty());
+  EXPECT_TRUE(opened.state().filtrados()->empty());
+  EXPECT_TRUE(opened.state().info().empty());
+  EXPECT_TRUE(opened.log().isEmpty()) << opened.log().join('\n').toStdString();
+  EXPECT_FALSE(opened.state().drawerPanel()->showsList());
 }

@@ -1,17 +1,15 @@
+#include "RealPage.h"
 #include "material/CollapsibleSection.h"
 #include "material/ListRow.h"
 #include "material/RowList.h"
 #include "material/SearchField.h"
 #include "material/TextBlock.h"
-#include "platform/AssetStore.h"
 #include "ui/CardOverlay.h"
 #include "ui/DrawerPanel.h"
-#include "ui/MapaTamaulipasPage.h"
 #include "ui/MapaTamaulipasPageState.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,32 +33,19 @@ QStringList shownTexts(QWidget* root) {
 class MarkupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AssetStore::setRoot(QStringLiteral(ZORVIK_TEST_FIXTURES "/reliability/fixtures/markup"));
-    TileSource tiles;
-    tiles.urlTemplate = QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png");
-    page_ = std::make_unique<MapaTamaulipasPage>(tiles);
-    state_ = page_->createState();
-    state_->initState();
-    window_.reset(state_->build());
-    window_->resize(1000, 800);
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    QSignalSpy spy(state_.get(), &MapaTamaulipasPageState::loaded);
-    ASSERT_TRUE(state_->loadFinished() || spy.wait(20000));
+    page_ = std::make_unique<RealPage>(
+        TileSource{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")}, QSize(1000, 800),
+        QStringLiteral(ZORVIK_TEST_FIXTURES "/reliability/fixtures/markup"));
+    ASSERT_TRUE(page_->waitLoaded());
+    state_ = &page_->state();
+    window_ = page_->window();
     ASSERT_EQ(state_->municipios()->size(), 2u);
     settle();
   }
 
-  void TearDown() override {
-    if (state_) state_->dispose();
-    window_.reset();
-    state_.reset();
-    AssetStore::setRoot({});
-  }
-
-  std::unique_ptr<MapaTamaulipasPage> page_;
-  std::unique_ptr<MapaTamaulipasPageState> state_;
-  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<RealPage> page_;
+  MapaTamaulipasPageState* state_ = nullptr;
+  QWidget* window_ = nullptr;
 };
 
 }  // namespace

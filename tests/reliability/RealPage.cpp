@@ -1,5 +1,6 @@
 #include "RealPage.h"
 
+#include "platform/AssetStore.h"
 #include "ui/MapaTamaulipasPage.h"
 #include "ui/MapaTamaulipasPageState.h"
 
@@ -29,11 +30,12 @@ QString RealPage::missingData() {
   return {};
 }
 
-RealPage::RealPage(const TileSource& tiles, QSize size)
+RealPage::RealPage(const TileSource& tiles, QSize size, const QString& assetsRoot)
     : m_previousCacheHome(qgetenv("XDG_CACHE_HOME")),
       m_hadCacheHome(qEnvironmentVariableIsSet("XDG_CACHE_HOME")),
       m_page(std::make_unique<MapaTamaulipasPage>(tiles)) {
   qputenv("XDG_CACHE_HOME", m_cacheHome.path().toUtf8());
+  AssetStore::setRoot(assetsRoot);
   m_previousSink = debuglog::setSink([this](const QString& line) { m_log.append(line); });
   m_state = m_page->createState();
   m_state->initState();
@@ -48,6 +50,7 @@ RealPage::~RealPage() {
   m_window.reset();
   m_state.reset();
   debuglog::setSink(m_previousSink);
+  AssetStore::setRoot({});
   if (m_hadCacheHome) {
     qputenv("XDG_CACHE_HOME", m_previousCacheHome);
   } else {

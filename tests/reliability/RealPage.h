@@ -17,14 +17,15 @@ class MapaTamaulipasPage;
 class MapaTamaulipasPageState;
 class MapView;
 
-// The real screen on the boundary and information files staged beside the test program, in a
-// shown window, with the debug log captured.
+// The real screen, in a shown window, with the debug log captured: on the boundary and
+// information files staged beside the test program, or on those under `assetsRoot`.
 class RealPage {
  public:
-  // Empty when both files are there; otherwise why the page cannot be opened.
+  // Empty when both staged files are there; otherwise why the page cannot be opened.
   static QString missingData();
 
-  explicit RealPage(const TileSource& tiles, QSize size = {1280, 800});
+  explicit RealPage(const TileSource& tiles, QSize size = {1280, 800},
+                    const QString& assetsRoot = {});
   ~RealPage();
 
   // Waits (bounded) for the start-up load; false if it did not finish or the window never showed.
