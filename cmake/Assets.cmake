@@ -1,45 +1,71 @@
-# Assets live beside the executables: bin/assets/...
-# Our own data is copied from assets/; the boundary data set is staged from outside the repository.
-file(GLOB_RECURSE ZORVIK_OWN_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+# Assets live beside the executables in the build tree (bin/assets/...) and under
+# share/zorvik5/assets once installed; the program looks in both places.
+# Our own data is copied from assets/; the boundary data set and the icon fonts come from outside
+# the repository, each with its licence beside it.
+include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/BoundaryData.cmake)
+set(ZORVIK_INSTALL_ASSETS_DIR ${CMAKE_INSTALL_DATADIR}/zorvik5/assets)
 set(ZORVIK_STAGED_ASSETS "")
-foreach(src IN LISTS ZORVIK_OWN_ASSETS)
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/assets ${src})
+
+# Copies `src` to bin/assets/<rel> at build time and installs it as share/zorvik5/assets/<rel>.
+function(zorvik_stage_asset src rel)
   set(dst ${ZORVIK_ASSETS_DIR}/${rel})
   add_custom_command(OUTPUT ${dst}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src} ${dst}
     DEPENDS ${src} VERBATIM)
-  list(APPEND ZORVIK_STAGED_ASSETS ${dst})
+  get_filename_component(dir ${rel} DIRECTORY)
+  get_filename_component(name ${rel} NAME)
+  install(FILES ${src} DESTINATION ${ZORVIK_INSTALL_ASSETS_DIR}/${dir} RENAME ${name})
+  set(ZORVIK_STAGED_ASSETS ${ZORVIK_STAGED_ASSETS} ${dst} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE ZORVIK_OWN_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+foreach(src IN LISTS ZORVIK_OWN_ASSETS)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/assets ${src})
+  zorvik_stage_asset(${src} ${rel})
 endforeach()
 
-set(ZORVIK_STAGED_BOUNDARY ${ZORVIK_ASSETS_DIR}/geo/tamaulipas_municipios.geojson)
-if(EXISTS "${ZORVIK_BOUNDARY_SOURCE}")
-  add_custom_command(OUTPUT ${ZORVIK_STAGED_BOUNDARY}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZORVIK_BOUNDARY_SOURCE} ${ZORVIK_STAGED_BOUNDARY}
-    DEPENDS ${ZORVIK_BOUNDARY_SOURCE} VERBATIM)
-  list(APPEND ZORVIK_STAGED_ASSETS ${ZORVIK_STAGED_BOUNDARY})
-else()
-  message(WARNING "Boundary data set not found at ${ZORVIK_BOUNDARY_SOURCE}: the app will run without municipalities (set ZORVIK_BOUNDARY_SOURCE).")
+zorvik_boundary_file(ZORVIK_BOUNDARY_FILE)
+if(ZORVIK_BOUNDARY_FILE)
+  zorvik_stage_asset(${ZORVIK_BOUNDARY_FILE} geo/tamaulipas_municipios.geojson)
 endif()
 
 # Material icon fonts: the regular one from Debian's fonts-material-design-icons-iconfont, the
-# outlined one from the npm package that tools/fetch-fonts.sh downloads.
+# outlined one from the npm package that tools/fetch-fonts.sh downloads (configure runs it when
+# npm is there).
 set(ZORVIK_ICON_FONT_REGULAR /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf
     CACHE FILEPATH "Regular Material Icons font")
-set(ZORVIK_ICON_FONT_OUTLINED ${CMAKE_SOURCE_DIR}/.cache/fonts/material-icons-outlined.woff
+set(ZORVIK_ICON_FONT_REGULAR_LICENSE /usr/share/doc/fonts-material-design-icons-iconfont/copyright
+    CACHE FILEPATH "Licence of the regular Material Icons font")
+set(ZORVIK_FETCHED_FONTS ${CMAKE_SOURCE_DIR}/.cache/fonts)
+set(ZORVIK_ICON_FONT_OUTLINED ${ZORVIK_FETCHED_FONTS}/material-icons-outlined.woff
     CACHE FILEPATH "Outlined Material Icons font")
+get_filename_component(outlined_dir ${ZORVIK_ICON_FONT_OUTLINED} DIRECTORY)
+set(ZORVIK_ICON_FONT_OUTLINED_LICENSE ${outlined_dir}/LICENSE
+    CACHE FILEPATH "Licence of the outlined Material Icons font")
+
 if(NOT EXISTS "${ZORVIK_ICON_FONT_REGULAR}")
   message(FATAL_ERROR "Material Icons font not found at ${ZORVIK_ICON_FONT_REGULAR}: install the Debian package fonts-material-design-icons-iconfont (or set ZORVIK_ICON_FONT_REGULAR).")
 endif()
-if(NOT EXISTS "${ZORVIK_ICON_FONT_OUTLINED}")
-  message(WARNING "Outlined Material Icons font not found at ${ZORVIK_ICON_FONT_OUTLINED}: run tools/fetch-fonts.sh; outlined icons will be missing.")
+find_program(ZORVIK_NPM npm)
+if(NOT EXISTS "${ZORVIK_ICON_FONT_OUTLINED}" AND ZORVIK_NPM
+   AND ZORVIK_ICON_FONT_OUTLINED STREQUAL "${ZORVIK_FETCHED_FONTS}/material-icons-outlined.woff")
+  message(STATUS "Fetching the outlined Material Icons font with npm")
+  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/tools/fetch-fonts.sh)
 endif()
-foreach(font IN ITEMS ${ZORVIK_ICON_FONT_REGULAR} ${ZORVIK_ICON_FONT_OUTLINED})
-  if(EXISTS "${font}")
-    get_filename_component(font_name ${font} NAME)
-    add_custom_command(OUTPUT ${ZORVIK_ASSETS_DIR}/fonts/${font_name}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${font} ${ZORVIK_ASSETS_DIR}/fonts/${font_name}
-      DEPENDS ${font} VERBATIM)
-    list(APPEND ZORVIK_STAGED_ASSETS ${ZORVIK_ASSETS_DIR}/fonts/${font_name})
+if(NOT EXISTS "${ZORVIK_ICON_FONT_OUTLINED}")
+  message(WARNING "Outlined Material Icons font not found at ${ZORVIK_ICON_FONT_OUTLINED}: install npm and configure again, or run tools/fetch-fonts.sh; outlined icons will be missing.")
+endif()
+
+foreach(font IN ITEMS REGULAR OUTLINED)
+  set(file ${ZORVIK_ICON_FONT_${font}})
+  if(EXISTS "${file}")
+    get_filename_component(name ${file} NAME)
+    get_filename_component(stem ${file} NAME_WE)
+    zorvik_stage_asset(${file} fonts/${name})
+    if(EXISTS "${ZORVIK_ICON_FONT_${font}_LICENSE}")
+      zorvik_stage_asset(${ZORVIK_ICON_FONT_${font}_LICENSE} fonts/LICENSE-${stem}.txt)
+    endif()
   endif()
 endforeach()
 

@@ -26,12 +26,13 @@ step() {  # name command...: runs the command, records its outcome and time
   [ "$status" = ok ]
 }
 
-bash tools/fetch-fonts.sh || echo "warning: outlined icon font unavailable" >&2
+# Warnings are errors in CI, as in tools/dev.sh.
+werror=OFF; [ "${CI:-}" = "true" ] && werror=ON
 
 # Fuzzing: clang with libFuzzer, ASan and UBSan; data-side modules only.
 build_fuzz() {
   CC=clang CXX=clang++ cmake -S . -B "$fuzz_dir" -G Ninja -DZORVIK_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZORVIK_CMAKE_ARGS:-} >/dev/null &&
+    -DZORVIK_WERROR=$werror -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZORVIK_CMAKE_ARGS:-} >/dev/null &&
     cmake --build "$fuzz_dir" --target zorvik_fuzzers -j"$jobs"
 }
 run_fuzzer() {  # name: new inputs go to a scratch folder so the committed corpus stays as it is
@@ -58,7 +59,7 @@ fi
 # The whole suite under ASan + UBSan, headless, with leak checking.
 build_asan() {
   cmake -S . -B "$asan_dir" -G Ninja -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZORVIK_CMAKE_ARGS:-} >/dev/null &&
+    -DZORVIK_WERROR=$werror -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZORVIK_CMAKE_ARGS:-} >/dev/null &&
     cmake --build "$asan_dir" -j"$jobs"
 }
 run_suite() {

@@ -10,20 +10,20 @@ packages=(cmake g++ ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-material-design-icons-iconfont
   xvfb xdotool imagemagick
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev
+  desktop-file-utils appstream dpkg-dev librsvg2-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
 done
-# npm (for one icon font) may come from elsewhere than Debian; only install it when absent.
+# npm (configure fetches one icon font with it) may come from elsewhere than Debian; only install
+# it when absent.
 command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
-
-bash tools/fetch-fonts.sh
 
 werror=OFF; [ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B "$build_dir" -G Ninja -DZORVIK_WERROR=$werror ${ZORVIK_CMAKE_ARGS:-} >/dev/null

@@ -3,6 +3,7 @@
 #include "material/Theme.h"
 #include "ui/MapaTamaulipasPageState.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 
 namespace {
@@ -17,6 +18,8 @@ MyApp::MyApp(TileSource tiles) : page_(std::move(tiles)) {
   state_->initState();
   window_ = state_->build();
   window_->setWindowTitle(QStringLiteral("ZORVIK-5"));
+  // Lets the desktop match the window to the installed desktop entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.example.zorvik5"));
   window_->resize(1280, 800);
 }
 

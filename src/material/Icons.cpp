@@ -1,8 +1,8 @@
 #include "material/Icons.h"
 
 #include "material/Theme.h"
+#include "platform/AssetStore.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QRawFont>
@@ -26,7 +26,7 @@ QString addFont(const QString& file) {
 
 const LoadedFonts& fonts() {
   static const LoadedFonts loaded = [] {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/assets/fonts/");
+    const QString dir = AssetStore::programRoot() + QStringLiteral("/assets/fonts/");
     return LoadedFonts{addFont(dir + QStringLiteral("MaterialIcons-Regular.ttf")),
                        addFont(dir + QStringLiteral("material-icons-outlined.woff"))};
   }();

@@ -38,7 +38,19 @@ AssetText readAt(const QString& base, const QString& relativePath) {
 
 QString AssetStore::root() {
   const QString& override = rootOverride();
-  return override.isEmpty() ? QCoreApplication::applicationDirPath() : override;
+  return override.isEmpty() ? programRoot() : override;
+}
+
+QString AssetStore::programRoot() { return rootFor(QCoreApplication::applicationDirPath()); }
+
+QString AssetStore::rootFor(const QString& executableDir) {
+  const QDir dir(executableDir);
+  for (const QString& candidate : {dir.path(), dir.filePath(QStringLiteral("../share/zorvik5"))}) {
+    if (QFileInfo(QDir(candidate).filePath(QStringLiteral("assets"))).isDir()) {
+      return QDir::cleanPath(candidate);
+    }
+  }
+  return dir.path();
 }
 
 void AssetStore::setRoot(const QString& root) { rootOverride() = root; }

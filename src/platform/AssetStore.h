@@ -13,13 +13,19 @@ struct AssetText {
   bool ok() const { return error.isEmpty(); }
 };
 
-// Reads shipped files by relative path, off the UI thread. Paths resolve against the folder of
-// the running executable unless a root is set (tests point it at fixtures).
+// Reads shipped files by relative path ("assets/..."), off the UI thread. Paths resolve against
+// the folder found by `rootFor` from the running executable's folder, unless a root is set
+// (tests point it at fixtures).
 class AssetStore {
  public:
   static QFuture<AssetText> readText(const QString& relativePath);
   static AssetText readTextNow(const QString& relativePath);
 
   static QString root();
-  static void setRoot(const QString& root);  // empty restores the executable's folder
+  static void setRoot(const QString& root);  // empty restores the lookup
+  // The executable's own root, whatever a test set.
+  static QString programRoot();
+  // Where an executable in `executableDir` finds its assets folder: beside itself (build tree,
+  // unpacked archive) or, installed, in ../share/zorvik5. `executableDir` when neither has one.
+  static QString rootFor(const QString& executableDir);
 };

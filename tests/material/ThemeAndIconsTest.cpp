@@ -1,10 +1,12 @@
 #include "MaterialTesting.h"
 
 #include "material/Icons.h"
+#include "platform/AssetStore.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontInfo>
 #include <QPainter>
 #include <QPalette>
@@ -57,6 +59,16 @@ const char* const kGlyphs[] = {
 };
 
 TEST(Icons, EveryNamedGlyphIsOneGlyphOfItsFont) {
+  const QString fonts = AssetStore::programRoot() + QStringLiteral("/assets/fonts/");
+  const QString regular = fonts + QStringLiteral("MaterialIcons-Regular.ttf");
+  const QString outlined = fonts + QStringLiteral("material-icons-outlined.woff");
+  ASSERT_TRUE(QFile::exists(regular))
+      << "missing " << regular.toStdString()
+      << ": install the Debian package fonts-material-design-icons-iconfont, then configure again";
+  ASSERT_TRUE(QFile::exists(outlined))
+      << "missing " << outlined.toStdString()
+      << ": run tools/fetch-fonts.sh (it needs npm; configure runs it when npm is installed), "
+         "then configure again";
   ASSERT_TRUE(Icons::ensureLoaded());
   for (const char* name : kGlyphs) EXPECT_TRUE(Icons::exists(QString::fromLatin1(name))) << name;
   EXPECT_EQ(Icons::glyph(QStringLiteral("museum_outlined")).family,

@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+#include <ostream>
+
 using namespace pagefixture;
 
 namespace {
@@ -80,6 +82,8 @@ struct LoadFailure {
   bool stored;              // the (empty) municipality list and the records are stored
   bool boundaryDiagnostic;  // the boundary loader wrote its message
 };
+
+void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.name; }
 
 class LoadFailureTest : public PageFixture, public ::testing::WithParamInterface<LoadFailure> {};
 
