@@ -130,7 +130,9 @@ void MapView::paintBase(QPainter& painter, const MapTransform& transform) {
   m_tiles->updateView(transform);
   m_tiles->paint(painter, transform, !moving);
   if (!m_vectorLayers.empty()) m_vectors.paint(painter, transform, m_vectorLayers, moving);
-  if (m_tiles->isFading()) scheduleFrame();
+  // A fade seen here gets one more frame, so the frame after its end shows it finished.
+  m_fadeFrameDue = m_tiles->isFading();
+  if (m_fadeFrameDue) scheduleFrame();
 }
 
 void MapView::paintEvent(QPaintEvent* event) {
@@ -201,7 +203,7 @@ void MapView::onFrame() {
       m_animation = nullptr;
     }
   }
-  if (m_tiles->isFading()) baseChanged();
+  if (std::exchange(m_fadeFrameDue, false)) baseChanged();
 }
 
 void MapView::reportTap(QPointF screenPos) {

@@ -112,6 +112,7 @@ class MapView : public QWidget, private GestureTarget {
   bool m_baseDirty = true;
   QRect m_staleBase;  // part of m_base to paint again when the whole is not dirty
   bool m_frameScheduled = false;
+  bool m_fadeFrameDue = false;  // the last painted base showed a tile fading in
   std::function<bool(qint64)> m_animation;
   quint64 m_animationId = 0;
   qint64 m_wheelSettlesAt = 0;

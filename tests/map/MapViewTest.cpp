@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 #include "map/MapController.h"
+#include "support/PaintedPixels.h"
 
 #include <QPaintEvent>
 #include <QWheelEvent>
@@ -290,4 +291,25 @@ TEST_F(MapViewTest, WheelBurstsScaleThePaintedPolygonsUntilTheyPause) {
   view->grab();
   EXPECT_EQ(view->vectorRenderCount(), renders + 1);
   EXPECT_EQ(view->grab().toImage().pixel(200, 200), 0xFFFF0000);
+}
+
+TEST_F(MapViewTest, ATileFadeEndsFullyOpaqueWhateverTheFrameTiming) {
+  // Clock steps between paints, from the paint that first shows the loaded tile.
+  const std::vector<std::vector<int>> timings = {
+      {30, 40, 27, 20}, {16, 16, 16, 16, 16, 17, 16}, {99, 2, 30}, {45, 52, 19}, {250}};
+  for (const std::vector<int>& steps : timings) {
+    SCOPED_TRACE(::testing::PrintToString(steps));
+    MapView shown(TileSource{server.baseUrl() + "/ok/{z}/{x}/{y}.png"}, &network, &clock);
+    shown.resize(300, 300);
+    shown.setCamera(start);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.tileLayer()->loader().pendingCount() == 0; }, 5000));
+    paintedPixels(shown);
+    for (int step : steps) {
+      clock.advance(step);
+      paintedPixels(shown);
+    }
+    EXPECT_EQ(paintedPixels(shown).pixel(150, 150), 0xFF4080C0);
+  }
 }

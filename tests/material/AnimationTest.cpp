@@ -1,12 +1,20 @@
 #include "MaterialTesting.h"
 
 #include "material/AnimationController.h"
+#include "material/CollapsibleSection.h"
 #include "material/Curves.h"
 #include "material/ImplicitTransition.h"
+#include "material/ListRow.h"
+#include "material/Scaffold.h"
+#include "material/TopBar.h"
+#include "support/PaintedPixels.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <chrono>
 
@@ -179,6 +187,90 @@ TEST_F(AnimationTest, ColourTransitionsMixChannelByChannel) {
   color.jumpTo(QColor::fromRgba(0xFF455A64));
   EXPECT_EQ(color.value().rgba(), 0xFF455A64u);
   EXPECT_FALSE(color.isRunning());
+}
+
+// Clock steps, one frame each, that land on no frame boundary of the runs below.
+const std::vector<std::vector<int>> kUnevenSteps = {
+    {7, 50, 31, 45, 400}, {17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 300},
+    {199, 2, 97, 40}, {1000}};
+
+// Moves the clock by `steps`, the window painting after each frame as it would on screen.
+void runPainted(ManualClock& clock, QWidget& window, const std::vector<int>& steps) {
+  paintedPixels(window);
+  for (int step : steps) {
+    clock.advance(step, step);
+    paintedPixels(window);
+  }
+}
+
+void showAndWait(QWidget& window, QSize size) {
+  window.resize(size);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  paintedPixels(window);
+}
+
+TEST_F(AnimationTest, TheDrawerPaintsItsLastFrameFullyOpenAndFullyClosed) {
+  for (const std::vector<int>& steps : kUnevenSteps) {
+    SCOPED_TRACE(::testing::PrintToString(steps));
+    Scaffold scaffold;
+    scaffold.setTopBar(new TopBar(QStringLiteral("ZORVIK-5")));
+    scaffold.setBody(new QLabel(QStringLiteral("Cuerpo")));
+    scaffold.setDrawer(new QLabel(QStringLiteral("Cajón")));
+    showAndWait(scaffold, {600, 400});
+    scaffold.openDrawer();
+    runPainted(clock, scaffold, steps);
+    EXPECT_EQ(scaffold.drawerAnimation()->value(), 1.0);
+    EXPECT_EQ(paintedPixels(scaffold), freshPixels(scaffold));
+    scaffold.closeDrawer();
+    runPainted(clock, scaffold, steps);
+    EXPECT_EQ(scaffold.drawerAnimation()->value(), 0.0);
+    EXPECT_EQ(paintedPixels(scaffold), freshPixels(scaffold));
+  }
+}
+
+TEST_F(AnimationTest, RowColoursPaintTheirLastFrameAtTheirTargets) {
+  const QColor background = QColor::fromRgba(0x112B4D70);
+  const QColor badge = QColor::fromRgba(0xFF2B4D70);
+  for (const std::vector<int>& steps : kUnevenSteps) {
+    SCOPED_TRACE(::testing::PrintToString(steps));
+    ListRow row;
+    row.setNumber(7);
+    row.setTitle(QStringLiteral("Municipio"));
+    row.setBadgeColor(QColor::fromRgba(0xFF455A64));
+    row.skipTransitions();
+    showAndWait(row, {300, ListRow::kHeight});
+    row.setSelected(true);
+    row.setBackgroundColor(background);
+    row.setBadgeColor(badge);
+    runPainted(clock, row, steps);
+    EXPECT_EQ(row.backgroundColor(), background);
+    EXPECT_EQ(row.badgeColor(), badge);
+    EXPECT_EQ(paintedPixels(row), freshPixels(row));
+  }
+}
+
+TEST_F(AnimationTest, ASectionTogglePaintsItsLastFrameOpenAndClosed) {
+  for (const std::vector<int>& steps : kUnevenSteps) {
+    SCOPED_TRACE(::testing::PrintToString(steps));
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* section = new CollapsibleSection(QStringLiteral("history_edu"), QStringLiteral("Historia"));
+    auto* body = new QLabel(QStringLiteral("Fundada en 1749."));
+    body->setMinimumHeight(120);
+    section->setBody(body);
+    layout->addWidget(section);
+    layout->addStretch();
+    showAndWait(host, {360, 400});
+    section->toggle();
+    runPainted(clock, host, steps);
+    EXPECT_EQ(section->animation()->value(), 1.0);
+    EXPECT_EQ(paintedPixels(host), freshPixels(host));
+    section->toggle();
+    runPainted(clock, host, steps);
+    EXPECT_EQ(section->animation()->value(), 0.0);
+    EXPECT_EQ(paintedPixels(host), freshPixels(host));
+  }
 }
 
 }  // namespace
