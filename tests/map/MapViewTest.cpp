@@ -2,7 +2,9 @@
 #include "map/MapController.h"
 #include "support/PaintedPixels.h"
 
+#include <QNetworkDiskCache>
 #include <QPaintEvent>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -312,4 +314,42 @@ TEST_F(MapViewTest, ATileFadeEndsFullyOpaqueWhateverTheFrameTiming) {
     }
     EXPECT_EQ(paintedPixels(shown).pixel(150, 150), 0xFF4080C0);
   }
+}
+
+TEST_F(MapViewTest, TilesFromAWarmDiskCacheEndTheirFadeFullyOpaque) {
+  QTemporaryDir cacheFolder;
+  ASSERT_TRUE(cacheFolder.isValid());
+  server.setHandler([](const LoopbackHttpServer::Request&) {
+    LoopbackHttpServer::Response response = LoopbackHttpServer::ok(LoopbackHttpServer::png());
+    response.headers.append(std::pair<QByteArray, QByteArray>("Cache-Control", "max-age=3600"));
+    return response;
+  });
+  const auto showFrom = [&](QNetworkAccessManager& cached) {
+    auto* disk = new QNetworkDiskCache(&cached);
+    disk->setCacheDirectory(cacheFolder.path());
+    cached.setCache(disk);
+    cached.setProxy(QNetworkProxy::NoProxy);
+    auto shown = std::make_unique<MapView>(TileSource{server.baseUrl() + "/ok/{z}/{x}/{y}.png"},
+                                           &cached, &clock);
+    shown->resize(300, 300);
+    shown->setCamera(start);
+    shown->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->tileLayer()->loader().pendingCount() == 0; }, 5000));
+    return shown;
+  };
+  {
+    QNetworkAccessManager first;
+    showFrom(first);
+  }
+  const qsizetype requested = server.requests().size();
+  QNetworkAccessManager second;
+  const std::unique_ptr<MapView> shown = showFrom(second);
+  EXPECT_EQ(server.requests().size(), requested) << "every tile came from the disk cache";
+  paintedPixels(*shown);
+  for (int step : {30, 40, 27, 20}) {
+    clock.advance(step);
+    paintedPixels(*shown);
+  }
+  EXPECT_EQ(paintedPixels(*shown).pixel(150, 150), 0xFF4080C0);
 }
