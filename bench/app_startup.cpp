@@ -3,12 +3,19 @@
 //
 // Without arguments the program launches itself `--runs` times (default 15), each child a fresh
 // process, and prints for each run "startup_ms", the process's CPU time "startup_cpu_ms" (all
-// threads) and "rss_mb", one per line.
+// threads) and "rss_mb", one per line. Each run of the app alternates with a run of the floor,
+// bench_empty_window (an empty window of the same build), which prints "floor_ms" and
+// "floor_cpu_ms". Then `--split-runs` times (default 3) the app starts on the boundary data set
+// with every edge split into 16, and prints the same keys with the prefix "split16_".
 // The launch instant is taken by the parent just before posix_spawn and handed to the child, so
 // the figure includes exec, dynamic loading and Qt's start-up.
 #include "app/MyApp.h"
-#include "ui/MapaTamaulipasPageState.h"
+#include "data/GeoJsonLoader.h"
 #include "map/MapView.h"
+#include "platform/AssetStore.h"
+#include "ui/MapaTamaulipasPageState.h"
+
+#include "SplitEdges.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -23,7 +30,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,6 +61,19 @@ double residentMb() {
   return -1;
 }
 
+double threadCpuMs() {
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  return double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+}
+
+// Key prefix of every line a child prints: empty for the real data set.
+std::string gPrefix;
+
+void print(const char* key, double value) {
+  std::printf("%s%s %.3f\n", gPrefix.c_str(), key, value);
+}
+
 // Notes the first paint of the map view after the load's rebuild; the frame is complete once the
 // event that carried the paint has returned, which is when the zero timer fires.
 class FirstFrameProbe : public QObject {
@@ -72,11 +95,12 @@ class FirstFrameProbe : public QObject {
 
  private:
   void finish() {
-    const double ms = double(monotonicNs() - launchNs_) / 1e6;
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    const double cpuMs = double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
-    std::printf("startup_ms %.3f\nstartup_cpu_ms %.3f\nrss_mb %.2f\n", ms, cpuMs, residentMb());
+    print("startup_ms", double(monotonicNs() - launchNs_) / 1e6);
+    print("startup_ui_cpu", threadCpuMs());
+    print("startup_cpu_ms", double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
+    print("rss_mb", residentMb());
     std::fflush(stdout);
     if (!grabPath_.isEmpty()) state_.frame()->window()->grab().save(grabPath_);
     QCoreApplication::quit();
@@ -89,24 +113,35 @@ class FirstFrameProbe : public QObject {
   bool done_ = false;
 };
 
-// Milestones on the way, in ms since the launch, to tell where the time goes.
-void milestone(const char* name, std::int64_t launchNs) {
-  std::printf("%s %.3f\n", name, double(monotonicNs() - launchNs) / 1e6);
+// Milestones on the way, in ms since the launch, to tell where the time goes; with the UI
+// thread's CPU time so far ("<name>_ui_cpu"), which a busy machine does not inflate.
+void milestone(const std::string& name, std::int64_t launchNs) {
+  print((name + "_ms").c_str(), double(monotonicNs() - launchNs) / 1e6);
+  print((name + "_ui_cpu").c_str(), threadCpuMs());
 }
 
-int child(int argc, char** argv, std::int64_t launchNs, const char* grab) {
-  milestone("at_main_ms", launchNs);
+struct ChildOptions {
+  std::int64_t launchNs = 0;
+  const char* grab = nullptr;    // --grab <png>: saves the window once the polygons are painted
+  const char* assets = nullptr;  // --assets <folder>: reads the data files from there
+};
+
+int child(int argc, char** argv, const ChildOptions& options) {
+  const std::int64_t launchNs = options.launchNs;
+  milestone("at_main", launchNs);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
-  milestone("application_ms", launchNs);
+  if (options.assets) AssetStore::setRoot(QString::fromLocal8Bit(options.assets));
+  milestone("application", launchNs);
   MyApp app;
-  milestone("window_built_ms", launchNs);
-  FirstFrameProbe probe(app.state(), launchNs, grab ? QString::fromLocal8Bit(grab) : QString());
+  milestone("window_built", launchNs);
+  FirstFrameProbe probe(app.state(), launchNs,
+                        options.grab ? QString::fromLocal8Bit(options.grab) : QString());
   QObject::connect(&app.state(), &MapaTamaulipasPageState::loaded, &probe,
-                   [launchNs] { milestone("loaded_ms", launchNs); });
+                   [launchNs] { milestone("loaded", launchNs); });
   app.state().mapView()->installEventFilter(&probe);
   app.show();
-  milestone("shown_ms", launchNs);
+  milestone("shown", launchNs);
   // A start that never paints the polygons ends with a failure instead of hanging the run.
   QTimer::singleShot(20'000, &application, [] {
     std::fprintf(stderr, "no frame with the polygons within 20 s\n");
@@ -115,30 +150,95 @@ int child(int argc, char** argv, std::int64_t launchNs, const char* grab) {
   return QApplication::exec();
 }
 
-int parent(const char* self, int runs) {
-  for (int i = 0; i < runs; ++i) {
-    const std::string launch = std::to_string(monotonicNs());
-    std::vector<char*> args{const_cast<char*>(self), const_cast<char*>("--child"),
-                            const_cast<char*>(launch.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, args.data(), environ) != 0) {
-      std::perror("posix_spawn");
-      return 1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+// Starts `program` with "--child <launch ns>" and `extra`, and waits for it; false if it failed.
+bool launch(const std::string& program, const std::vector<std::string>& extra) {
+  std::vector<std::string> words{program, "--child", std::to_string(monotonicNs())};
+  words.insert(words.end(), extra.begin(), extra.end());
+  std::vector<char*> args;
+  for (std::string& word : words) args.push_back(word.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) {
+    std::perror("posix_spawn");
+    return false;
   }
-  return 0;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", program.c_str());
+    return false;
+  }
+  return true;
+}
+
+QByteArray readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return QByteArray::fromStdString(text);
+}
+
+// A folder of assets beside the real ones with the boundary data set split 16 times; empty when
+// it could not be made.
+std::filesystem::path makeSplitAssets(const std::filesystem::path& binDir) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "zorvik-split16-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  const fs::path root(pattern);
+  try {
+    const QByteArray split = splitEveryEdge(readFile(binDir / kBoundaryAssetPath), 16);
+    fs::create_directories(root / "assets/geo");
+    fs::create_directories(root / "assets/data");
+    std::ofstream(root / kBoundaryAssetPath, std::ios::binary)
+        .write(split.constData(), std::streamsize(split.size()));
+    fs::copy_file(binDir / "assets/data/municipios_info.json",
+                  root / "assets/data/municipios_info.json");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "split data set: %s\n", error.what());
+    fs::remove_all(root);
+    return {};
+  }
+  return root;
+}
+
+int parent(int runs, int splitRuns) {
+  namespace fs = std::filesystem;
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const std::string floor = (self.parent_path() / "bench_empty_window").string();
+  for (int i = 0; i < runs; ++i) {
+    // Alternating which goes first keeps a drift of the machine's load from favouring either.
+    const bool appFirst = i % 2 == 0;
+    if (!launch(appFirst ? self.string() : floor, {})) return 1;
+    if (!launch(appFirst ? floor : self.string(), {})) return 1;
+  }
+  if (splitRuns <= 0) return 0;
+  const fs::path assets = makeSplitAssets(self.parent_path());
+  if (assets.empty()) return 1;
+  bool ok = true;
+  for (int i = 0; i < splitRuns && ok; ++i) {
+    ok = launch(self.string(), {"--assets", assets.string(), "--prefix", "split16_"});
+  }
+  fs::remove_all(assets);
+  return ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
-    return child(argc, argv, std::strtoll(argv[2], nullptr, 10), argc >= 4 ? argv[3] : nullptr);
+    ChildOptions options;
+    options.launchNs = std::strtoll(argv[2], nullptr, 10);
+    for (int i = 3; i + 1 < argc; i += 2) {
+      if (std::strcmp(argv[i], "--grab") == 0) options.grab = argv[i + 1];
+      if (std::strcmp(argv[i], "--assets") == 0) options.assets = argv[i + 1];
+      if (std::strcmp(argv[i], "--prefix") == 0) gPrefix = argv[i + 1];
+    }
+    return child(argc, argv, options);
   }
   int runs = 15;
-  if (argc >= 3 && std::strcmp(argv[1], "--runs") == 0) runs = std::atoi(argv[2]);
-  return parent("/proc/self/exe", runs);
+  int splitRuns = 3;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--split-runs") == 0) splitRuns = std::atoi(argv[i + 1]);
+  }
+  return parent(runs, splitRuns);
 }

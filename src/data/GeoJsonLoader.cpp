@@ -206,19 +206,33 @@ MunicipioList sortedAndRenumbered(MunicipioList provisional) {
   return result;
 }
 
-std::string_view withoutByteOrderMark(std::string_view text) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  return text.starts_with(kBom) ? text.substr(kBom.size()) : text;
+// Bytes readable from the start of `bytes`: its text and the room allocated after it. Taken by
+// value: the copy shares the bytes, and only a non-const array tells its free space.
+size_t readableBytes(QByteArray bytes) {
+  return static_cast<size_t>(bytes.size() + bytes.data_ptr().freeSpaceAtEnd());
 }
 
 }  // namespace
 
-GeoJsonLoad parseMunicipiosGeoJson(std::string_view utf8) {
+struct GeoJsonParser::Buffers {
+  simdjson::dom::parser json;
+};
+
+GeoJsonParser::GeoJsonParser() : buffers_(std::make_unique<Buffers>()) {}
+
+GeoJsonParser::~GeoJsonParser() = default;
+
+GeoJsonLoad GeoJsonParser::parse(std::string_view utf8, std::size_t capacity) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (utf8.starts_with(kBom)) {
+    utf8.remove_prefix(kBom.size());
+    capacity = capacity > kBom.size() ? capacity - kBom.size() : 0;
+  }
   try {
-    simdjson::dom::parser parser;
-    const std::string_view text = withoutByteOrderMark(utf8);
+    // Without room for the look-ahead, the text is copied into a buffer of the parser's own.
+    const bool inPlace = capacity >= utf8.size() + simdjson::SIMDJSON_PADDING;
     element root;
-    if (const auto error = parser.parse(text.data(), text.size()).get(root)) {
+    if (const auto error = buffers_->json.parse(utf8.data(), utf8.size(), !inPlace).get(root)) {
       fail(QStringLiteral("JSON no válido: %1").arg(QLatin1String(simdjson::error_message(error))));
     }
     return {sortedAndRenumbered(readCollection(root)), std::nullopt};
@@ -228,6 +242,8 @@ GeoJsonLoad parseMunicipiosGeoJson(std::string_view utf8) {
     return {{}, GeoJsonError(QStringLiteral("memoria insuficiente"))};
   }
 }
+
+GeoJsonLoad parseMunicipiosGeoJson(std::string_view utf8) { return GeoJsonParser().parse(utf8); }
 
 QString geoJsonDiagnostic(const GeoJsonError& error) {
   return QStringLiteral("ERROR cargando GeoJSON \"%1\": ").arg(QLatin1String(kBoundaryAssetPath)) +
@@ -244,8 +260,9 @@ QFuture<MunicipioList> loadMunicipiosFromGeoJson() {
       .then(QtFuture::Launch::Async,
             [](const AssetText& text) {
               if (!text.ok()) return GeoJsonLoad{{}, GeoJsonError(text.error)};
-              return parseMunicipiosGeoJson(
-                  std::string_view(text.utf8.constData(), static_cast<size_t>(text.utf8.size())));
+              return GeoJsonParser().parse(
+                  std::string_view(text.utf8.constData(), static_cast<size_t>(text.utf8.size())),
+                  readableBytes(text.utf8));
             })
       .then(qApp,
             [failed](GeoJsonLoad load) {

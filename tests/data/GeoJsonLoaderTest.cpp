@@ -227,6 +227,41 @@ TEST(GeoJsonLoader, ErrorsEndTheWholeLoad) {
   }
 }
 
+// A parser keeps its buffers from one text to the next; nothing else may carry over, and text
+// read where it lies (room after it for the look-ahead) reads as text copied first.
+TEST(GeoJsonLoader, ParserUsedAgainGivesEveryTextItsOwnOutcome) {
+  const std::string two = collection({polygon(R"({"NOMGEO":"Beta"})", kRing4),
+                                      polygon(R"({"NOMGEO":"Alfa","CVEGEO":"1"})", kRing5)});
+  const std::string one = collection({polygon(R"({"NOMGEO":"Gamma"})", kRing5)});
+  const std::vector<Record> twoRecords = {{"Alfa", QStringLiteral("1"), {5}}, {"Beta", std::nullopt, {4}}};
+  const std::vector<Record> oneRecord = {{"Gamma", std::nullopt, {5}}};
+  struct Step { const char* what; std::string json; std::optional<std::vector<Record>> expected; };
+  const std::vector<Step> steps = {
+      {"two records", two, twoRecords},
+      {"truncated", two.substr(0, two.size() - 3), std::nullopt},
+      {"one record, shorter than the last text", one, oneRecord},
+      {"trailing garbage", one + "]", std::nullopt},
+      {"with a byte-order mark", "\xEF\xBB\xBF" + two, twoRecords},
+      {"lone surrogate", collection({polygon(R"({"NOMGEO":"\ud800"})", kRing4)}), std::nullopt},
+      {"one record again", one, oneRecord},
+  };
+  for (const bool inPlace : {false, true}) {
+    GeoJsonParser parser;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.what) + (inPlace ? ", in place" : ", copied"));
+      std::string text = step.json;
+      text.reserve(text.size() + 64);
+      const GeoJsonLoad load = parser.parse(text, inPlace ? text.capacity() : text.size());
+      if (step.expected) {
+        expectRecords(load, *step.expected);
+      } else {
+        EXPECT_TRUE(load.error);
+        EXPECT_TRUE(load.municipios.empty());
+      }
+    }
+  }
+}
+
 TEST(GeoJsonLoader, DiagnosticHasFixedPrefixDescriptionLineFeedAndTrace) {
   const GeoJsonError error(QStringLiteral("algo falló"));
   const QString message = geoJsonDiagnostic(error);
