@@ -5,9 +5,15 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace {
 constexpr uint32_t kSeedColor = 0xFF680C0C;
+// How long a built window waits for its data before it shows the loading state: two frames.
+constexpr int kWaitForDataMs = 33;
 }
 
 MyApp::MyApp(TileSource tiles) : page_(std::move(tiles)) {
@@ -28,4 +34,17 @@ MyApp::~MyApp() {
   delete window_;
 }
 
-void MyApp::show() { window_->show(); }
+void MyApp::show() {
+  // Data that arrive within a frame or two go into the window's first frame, rather than a frame
+  // without the municipalities followed at once by one with them.
+  if (state_->loadFinished()) return window_->show();
+  QWidget* window = window_;
+  const auto pending = std::make_shared<bool>(true);
+  const auto showOnce = [window, pending] {
+    if (std::exchange(*pending, false)) window->show();
+  };
+  // Queued, so that the rebuild the load asked for runs before the window paints.
+  QObject::connect(state_.get(), &MapaTamaulipasPageState::loaded, window, showOnce,
+                   Qt::QueuedConnection);
+  QTimer::singleShot(kWaitForDataMs, window, showOnce);
+}

@@ -12,35 +12,35 @@ namespace {
 
 const QString kOutlinedSuffix = QStringLiteral("_outlined");
 
-struct LoadedFonts {
-  QString regular;
-  QString outlined;
-};
-
+// The family of a font file in the program's assets/fonts, or empty if it did not load.
 QString addFont(const QString& file) {
-  const int id = QFontDatabase::addApplicationFont(file);
+  const int id = QFontDatabase::addApplicationFont(AssetStore::programRoot() +
+                                                   QStringLiteral("/assets/fonts/") + file);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
   return families.isEmpty() ? QString() : families.first();
 }
 
-const LoadedFonts& fonts() {
-  static const LoadedFonts loaded = [] {
-    const QString dir = AssetStore::programRoot() + QStringLiteral("/assets/fonts/");
-    return LoadedFonts{addFont(dir + QStringLiteral("MaterialIcons-Regular.ttf")),
-                       addFont(dir + QStringLiteral("material-icons-outlined.woff"))};
-  }();
-  return loaded;
+// Each font is registered when a glyph of it is first asked for: the outlined one is used only by
+// the information card, and reading a compressed font costs start-up about 10 ms.
+const QString& regularFamily() {
+  static const QString family = addFont(QStringLiteral("MaterialIcons-Regular.ttf"));
+  return family;
+}
+
+const QString& outlinedFamily() {
+  static const QString family = addFont(QStringLiteral("material-icons-outlined.woff"));
+  return family;
 }
 
 }  // namespace
 
-bool Icons::ensureLoaded() { return !fonts().regular.isEmpty() && !fonts().outlined.isEmpty(); }
+bool Icons::ensureLoaded() { return !regularFamily().isEmpty() && !outlinedFamily().isEmpty(); }
 
 IconGlyph Icons::glyph(const QString& name) {
   if (name.endsWith(kOutlinedSuffix))
-    return {fonts().outlined, name.chopped(kOutlinedSuffix.size())};
-  return {fonts().regular, name};
+    return {outlinedFamily(), name.chopped(kOutlinedSuffix.size())};
+  return {regularFamily(), name};
 }
 
 QFont Icons::font(const QString& name, int pixelSize) {
@@ -77,7 +77,6 @@ void Icons::paint(QPainter& painter, const QRectF& box, const QString& name, int
 IconWidget::IconWidget(const QString& name, int pixelSize, QWidget* parent)
     : QWidget(parent), name_(name), size_(pixelSize),
       color_(Theme::color(Theme::current().scheme().onSurface)) {
-  Icons::ensureLoaded();
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

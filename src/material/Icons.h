@@ -19,7 +19,8 @@ struct IconGlyph {
 // come from the outlined font, everything else from the regular one.
 class Icons {
  public:
-  // Registers the icon fonts from the program's assets/fonts once; false if either failed.
+  // Registers both icon fonts from the program's assets/fonts (each is otherwise registered at its
+  // first use); false if either failed.
   static bool ensureLoaded();
   static IconGlyph glyph(const QString& name);
   static QFont font(const QString& name, int pixelSize);
