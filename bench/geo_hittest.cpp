@@ -1,30 +1,50 @@
+// The hit test the screen runs on every pointer move, over the real boundaries (argument 1) and
+// over the same boundaries with every edge split in 16 (argument 16): a 100 x 100 grid of points
+// over the extent of all municipalities, and the building of the index when the data arrives.
+#include "SplitEdges.h"
 #include "data/GeoJsonLoader.h"
-#include "geo/PointInPolygon.h"
 #include "platform/AssetStore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
-#include <algorithm>
+#include <map>
 #include <vector>
 
-// A 100 x 100 grid over the extent of all municipalities, each point tested against every ring of
-// every municipality in list order until the first hit, as the pointer handlers do.
-static void BM_HitTestGrid(benchmark::State& state) {
-  const AssetText text = AssetStore::readTextNow(kBoundaryAssetPath);
-  if (!text.ok()) {
-    state.SkipWithError(qPrintable(text.error));
-    return;
+namespace {
+
+// Records of the boundary text cut into `pieces` per edge; parsed once per argument.
+const MunicipioList& municipios(int pieces) {
+  static std::map<int, MunicipioList> loaded;
+  auto [it, inserted] = loaded.try_emplace(pieces);
+  if (inserted) {
+    const AssetText text = AssetStore::readTextNow(kBoundaryAssetPath);
+    if (text.ok()) {
+      const QByteArray utf8 = pieces > 1 ? splitEveryEdge(text.utf8, pieces) : text.utf8;
+      it->second = parseMunicipiosGeoJson({utf8.constData(), static_cast<size_t>(utf8.size())})
+                       .municipios;
+    }
   }
-  const MunicipioList municipios =
-      parseMunicipiosGeoJson({text.utf8.constData(), static_cast<size_t>(text.utf8.size())})
-          .municipios;
-  if (municipios.empty()) {
+  return it->second;
+}
+
+std::size_t vertexCount(const MunicipioList& list) {
+  std::size_t n = 0;
+  for (const Municipio& m : list) {
+    for (const Ring& ring : m.rings()) n += ring.size();
+  }
+  return n;
+}
+
+void BM_HitTestGrid(benchmark::State& state) {
+  const MunicipioList& list = municipios(static_cast<int>(state.range(0)));
+  if (list.empty()) {
     state.SkipWithError("the boundary text gave no records");
     return;
   }
-  const GeoBounds extent = boundsAll(municipios);
+  const HitTestIndex index = hitTestIndexOf(list);
+  const GeoBounds extent = boundsAll(list);
   constexpr int kSide = 100;
   std::vector<GeoPoint> grid;
   grid.reserve(kSide * kSide);
@@ -39,22 +59,31 @@ static void BM_HitTestGrid(benchmark::State& state) {
   for (auto _ : state) {
     hits = 0;
     for (const GeoPoint& point : grid) {
-      for (const Municipio& m : municipios) {
-        const auto& rings = m.rings();
-        const bool inside = std::any_of(rings.begin(), rings.end(),
-                                        [&](const Ring& ring) { return pointInPolygon(point, ring); });
-        if (inside) {
-          ++hits;
-          break;
-        }
-      }
+      if (index.firstGroupContaining(point)) ++hits;
     }
     benchmark::DoNotOptimize(hits);
   }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(grid.size()));
   state.counters["hits"] = static_cast<double>(hits);
-  state.counters["points"] = static_cast<double>(grid.size());
+  state.counters["vertices"] = static_cast<double>(vertexCount(list));
 }
-BENCHMARK(BM_HitTestGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTestGrid)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+void BM_HitTestIndexBuild(benchmark::State& state) {
+  const MunicipioList& list = municipios(static_cast<int>(state.range(0)));
+  if (list.empty()) {
+    state.SkipWithError("the boundary text gave no records");
+    return;
+  }
+  for (auto _ : state) {
+    const HitTestIndex index = hitTestIndexOf(list);
+    benchmark::DoNotOptimize(&index);
+  }
+  state.counters["vertices"] = static_cast<double>(vertexCount(list));
+}
+BENCHMARK(BM_HitTestIndexBuild)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // assets resolve against the executable's folder

@@ -1,20 +1,26 @@
 // The loaded map screen at 1280x800, headless, driven by real events: pointer moves over the map
 // and keystrokes in the drawer's search field. Each event is timed on its own; the counters give
 // the median and 95th percentile per event.
+#include "SplitEdges.h"
 #include "app/MyApp.h"
+#include "data/GeoJsonLoader.h"
 #include "geo/Mercator.h"
 #include "map/MapView.h"
 #include "material/SearchField.h"
+#include "platform/AssetStore.h"
 #include "ui/DrawerPanel.h"
 #include "ui/MapaTamaulipasPageState.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -34,14 +40,20 @@ class PaintCounter : public QObject {
   int paints = 0;
 };
 
+// Reads the shipped files from `root` while the screen loads, then from the executable's folder.
+struct AssetRoot {
+  explicit AssetRoot(const QString& root) { AssetStore::setRoot(root); }
+};
+
 struct Screen {
-  Screen() {
+  explicit Screen(const QString& assetsRoot = {}) : root(assetsRoot) {
     app.show();
     QElapsedTimer waited;
     waited.start();
-    while (!app.state().loadFinished() && waited.elapsed() < 20'000) {
+    while (!app.state().loadFinished() && waited.elapsed() < 60'000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+    AssetStore::setRoot({});
     settle();
     view()->installEventFilter(&counter);
   }
@@ -60,7 +72,8 @@ struct Screen {
                       Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view(), &event);
   }
-  MyApp app;
+  AssetRoot root;
+  MyApp app{TileSource{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")}};
   PaintCounter counter;
 };
 
@@ -69,6 +82,35 @@ std::unique_ptr<Screen> shown;
 Screen& screen() {
   if (!shown) shown = std::make_unique<Screen>();
   return *shown;
+}
+
+// Shipped files with the boundaries' every edge split in 16: links to the real ones but for the
+// boundary file.
+struct SplitAssets {
+  SplitAssets() {
+    const QDir real(QDir(AssetStore::root()).filePath("assets"));
+    QDir assets(dir.filePath("assets"));
+    assets.mkpath("geo");
+    for (const QString& entry : real.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry != "geo") QFile::link(real.filePath(entry), assets.filePath(entry));
+    }
+    const AssetText text = AssetStore::readTextNow(kBoundaryAssetPath);
+    QFile out(dir.filePath(kBoundaryAssetPath));
+    written = text.ok() && out.open(QIODevice::WriteOnly) &&
+              out.write(splitEveryEdge(text.utf8, 16)) > 0;
+  }
+  QTemporaryDir dir;
+  bool written = false;
+};
+
+std::unique_ptr<SplitAssets> splitAssets;
+std::unique_ptr<Screen> splitShown;
+
+Screen* splitScreen() {
+  if (!splitAssets) splitAssets = std::make_unique<SplitAssets>();
+  if (!splitAssets->written) return nullptr;
+  if (!splitShown) splitShown = std::make_unique<Screen>(splitAssets->dir.path());
+  return splitShown.get();
 }
 
 // An event is timed on the wall clock and on this thread's CPU clock; on a busy machine the second
@@ -112,11 +154,9 @@ void report(benchmark::State& state, const Samples& samples) {
   state.counters["events"] = double(samples.wall.size());
 }
 
-// Pointer moves over a 40 x 25 grid covering the map view, handled by the screen's hover handler
-// with the hit test on the real boundaries; the rebuild that a change of municipality asks for
-// runs afterwards, untimed.
-void BM_PointerMoveToHoverHandled(benchmark::State& state) {
-  Screen& s = screen();
+// Pointer moves over a 40 x 25 grid covering the map view, handled by the screen's hover handler;
+// the rebuild that a change of municipality asks for runs afterwards, untimed.
+void hoverGrid(benchmark::State& state, Screen& s) {
   std::vector<QPointF> points;
   const QRect box(s.view()->mapTo(s.view()->window(), QPoint(0, 0)), s.view()->size());
   for (int row = 0; row < 25; ++row) {
@@ -138,7 +178,23 @@ void BM_PointerMoveToHoverHandled(benchmark::State& state) {
   }
   report(state, us);
 }
+
+// The hit test on the real boundaries.
+void BM_PointerMoveToHoverHandled(benchmark::State& state) { hoverGrid(state, screen()); }
 BENCHMARK(BM_PointerMoveToHoverHandled)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// The same with every edge of the real boundaries split in 16 equal pieces.
+void BM_PointerMoveToHoverHandledEdgesSplit16(benchmark::State& state) {
+  Screen* s = splitScreen();
+  if (!s || s->app.state().municipios()->empty()) {
+    state.SkipWithError("the split boundaries did not load");
+    return;
+  }
+  hoverGrid(state, *s);
+}
+BENCHMARK(BM_PointerMoveToHoverHandledEdgesSplit16)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Pointer moves alternating between the centres of two municipalities, each one changing the
 // hovered municipality, timed to the end of the map view's next paint.
@@ -219,6 +275,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  shown.reset();  // the window goes before the application
+  shown.reset();  // the windows go before the application
+  splitShown.reset();
   return 0;
 }

@@ -1,8 +1,5 @@
 #include "data/Municipio.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace {
 
 GeoBounds extentOf(const Municipio::Rings& rings) {
@@ -18,40 +15,23 @@ GeoBounds extentOf(const Municipio::Rings& rings) {
   return GeoBounds::fromCorners({minLat, minLng}, {maxLat, maxLng});
 }
 
-std::shared_ptr<const std::vector<Municipio::LatitudeSpan>> spansOf(const Municipio::Rings& rings) {
-  auto spans = std::make_shared<std::vector<Municipio::LatitudeSpan>>();
-  spans->reserve(rings.size());
-  for (const Ring& ring : rings) {
-    double south = std::numeric_limits<double>::infinity();
-    double north = -std::numeric_limits<double>::infinity();
-    for (const GeoPoint& p : ring) {
-      south = std::min(south, p.latitude);
-      north = std::max(north, p.latitude);
-    }
-    spans->push_back({south, north});
-  }
-  return spans;
-}
-
 }  // namespace
 
 Municipio::Municipio(std::int64_t id, QString nombre, std::optional<QString> clave,
                      std::shared_ptr<const Rings> rings)
     : Municipio(id, std::move(nombre), std::move(clave), rings,
-                extentOf(rings ? *rings : Rings{}), spansOf(rings ? *rings : Rings{})) {}
+                extentOf(rings ? *rings : Rings{})) {}
 
 Municipio::Municipio(std::int64_t id, QString nombre, std::optional<QString> clave,
-                     std::shared_ptr<const Rings> rings, GeoBounds bounds,
-                     std::shared_ptr<const std::vector<LatitudeSpan>> spans)
+                     std::shared_ptr<const Rings> rings, GeoBounds bounds)
     : id_(id),
       nombre_(std::move(nombre)),
       clave_(std::move(clave)),
       rings_(rings ? std::move(rings) : std::make_shared<const Rings>()),
-      bounds_(bounds),
-      spans_(std::move(spans)) {}
+      bounds_(bounds) {}
 
 Municipio Municipio::withId(std::int64_t id) const {
-  return Municipio(id, nombre_, clave_, rings_, bounds_, spans_);
+  return Municipio(id, nombre_, clave_, rings_, bounds_);
 }
 
 GeoBounds boundsAll(const MunicipioList& municipios) {
@@ -64,4 +44,11 @@ GeoBounds boundsAll(const MunicipioList& municipios) {
     maxLng = ieeeMaximum(maxLng, b.east());
   }
   return GeoBounds::fromCorners({minLat, minLng}, {maxLat, maxLng});
+}
+
+HitTestIndex hitTestIndexOf(const MunicipioList& municipios) {
+  std::vector<std::shared_ptr<const HitTestIndex::Group>> groups;
+  groups.reserve(municipios.size());
+  for (const Municipio& m : municipios) groups.push_back(m.sharedRings());
+  return HitTestIndex(std::move(groups));
 }

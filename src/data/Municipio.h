@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geo/GeoTypes.h"
+#include "geo/HitTestIndex.h"
 
 #include <QString>
 
@@ -28,31 +29,23 @@ class Municipio {
   // Middle of the extent, not a centroid.
   GeoPoint center() const { return bounds_.center(); }
 
-  // Latitude span of each ring, in ring order: a point whose latitude lies outside a ring's span
-  // has no edge straddling it, so the ring cannot contain it.
-  struct LatitudeSpan {
-    double south;
-    double north;
-    bool mayContain(double latitude) const { return latitude >= south && latitude < north; }
-  };
-  const std::vector<LatitudeSpan>& ringSpans() const { return *spans_; }
-
   Municipio withId(std::int64_t id) const;
 
  private:
   Municipio(std::int64_t id, QString nombre, std::optional<QString> clave,
-            std::shared_ptr<const Rings> rings, GeoBounds bounds,
-            std::shared_ptr<const std::vector<LatitudeSpan>> spans);
+            std::shared_ptr<const Rings> rings, GeoBounds bounds);
 
   std::int64_t id_;
   QString nombre_;
   std::optional<QString> clave_;
   std::shared_ptr<const Rings> rings_;
   GeoBounds bounds_;
-  std::shared_ptr<const std::vector<LatitudeSpan>> spans_;
 };
 
 using MunicipioList = std::vector<Municipio>;
 
 // Extent enclosing the extents of every record.
 GeoBounds boundsAll(const MunicipioList& municipios);
+
+// Hit test over the rings of every record; its answers are positions in `municipios`.
+HitTestIndex hitTestIndexOf(const MunicipioList& municipios);

@@ -3,7 +3,6 @@
 #include "data/GeoJsonLoader.h"
 #include "data/TextRules.h"
 #include "geo/Mercator.h"
-#include "geo/PointInPolygon.h"
 #include "map/MapView.h"
 #include "map/MarkerLayer.h"
 #include "material/AnimationController.h"
@@ -51,20 +50,6 @@ const PolygonStyle kPlainStyle{QColor::fromRgba(0xFF7E0707), Qt::white, 1.5};
 
 bool sameId(const std::optional<Municipio>& a, const Municipio& b) {
   return a && a->id() == b.id();
-}
-
-// The first municipality, in list order, with a ring containing `point`.
-// Rings whose latitude span misses the point are skipped; the answer stays that of testing every
-// ring in order.
-const Municipio* municipioAt(const MunicipioList& municipios, GeoPoint point) {
-  for (const Municipio& m : municipios) {
-    const Municipio::Rings& rings = m.rings();
-    const auto& spans = m.ringSpans();
-    for (size_t i = 0; i < rings.size(); ++i) {
-      if (spans[i].mayContain(point.latitude) && pointInPolygon(point, rings[i])) return &m;
-    }
-  }
-  return nullptr;
 }
 
 // Queues a callback from the window's next paint request, so it runs once that frame is drawn.
@@ -115,6 +100,7 @@ void MapaTamaulipasPageState::_load() {
                 if (disposed_) return;
                 setState([&] {
                   _municipios = loadedMunicipios;
+                  municipioHits_ = hitTestIndexOf(*_municipios);
                   _filtrados = _municipios;
                   _info = std::move(info);
                 });
@@ -291,11 +277,16 @@ std::vector<std::shared_ptr<const Ring>> MapaTamaulipasPageState::_allHoles() co
 // ---- Selection and hover
 
 void MapaTamaulipasPageState::_onTapMapa(QPointF, GeoPoint point) {
-  if (const Municipio* hit = municipioAt(*_municipios, point)) {
+  if (const Municipio* hit = municipioAt(point)) {
     _seleccionarMunicipio(*hit, false);
     return;
   }
   clearSelection();
+}
+
+const Municipio* MapaTamaulipasPageState::municipioAt(GeoPoint point) const {
+  const std::optional<std::size_t> hit = municipioHits_.firstGroupContaining(point);
+  return hit ? &(*_municipios)[*hit] : nullptr;
 }
 
 void MapaTamaulipasPageState::clearSelection() {
@@ -353,7 +344,7 @@ void MapaTamaulipasPageState::_onHover(QPointF windowPosition) {
     const WorldPoint c = mercatorProject(camera->centre, camera->zoom);
     const WorldPoint p{c.x + (local.x() - w / 2.0), c.y + (local.y() - h / 2.0)};
     const GeoPoint g = mercatorUnproject(p, camera->zoom);
-    const Municipio* found = municipioAt(*_municipios, g);
+    const Municipio* found = municipioAt(g);
     const std::optional<std::int64_t> foundId =
         found ? std::optional<std::int64_t>(found->id()) : std::nullopt;
     const std::optional<std::int64_t> hoverId =

@@ -119,6 +119,8 @@ class MapaTamaulipasPageState : public QObject {
 
   BuildContext context() const;
   void paintMarker(QPainter& painter, QRectF box) const;
+  // The first municipality, in list order, with a ring containing `point`.
+  const Municipio* municipioAt(GeoPoint point) const;
 
   const MapaTamaulipasPage& page_;
 
@@ -130,6 +132,7 @@ class MapaTamaulipasPageState : public QObject {
   AnimationController* _selectCtrl = nullptr;
   QEasingCurve _pulse;  // applied to _selectCtrl's value
   MunicipioListPtr _municipios;
+  HitTestIndex municipioHits_;  // over _municipios, built when they are stored
   MunicipioListPtr _filtrados;
   std::optional<Municipio> _seleccionado;
   std::optional<Municipio> _hover;
