@@ -5,12 +5,55 @@
 
 namespace {
 
-int wrapColumn(int x, int z) {
-  const int n = 1 << z;
-  return ((x % n) + n) % n;
+int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+TileId wrapped(const TileId& t) {
+  const int n = 1 << t.z;
+  return {t.z, ((t.x % n) + n) % n, t.y};
+}
+
+QRectF squareOf(const TileId& t) {
+  return QRectF(t.x * TileLayer::kTileSize, t.y * TileLayer::kTileSize, TileLayer::kTileSize,
+                TileLayer::kTileSize);
 }
 
 }  // namespace
+
+// Draws tile squares given in world pixels of one level.
+class TilePainter {
+ public:
+  // Sets the painter's world transform; the caller saves and restores it.
+  TilePainter(QPainter& painter, const QTransform& toDevice)
+      : m_painter(painter), m_toDevice(toDevice), m_axisAligned(toDevice.type() <= QTransform::TxScale) {
+    m_painter.setWorldTransform(m_axisAligned ? QTransform() : toDevice);
+  }
+
+  // `source`: the part of `image` to draw, all of it when null.
+  void draw(const QRectF& square, const QImage& image, const QRectF& source = {}) const;
+  void setOpacity(double opacity) const { m_painter.setOpacity(opacity); }
+
+ private:
+  QPainter& m_painter;
+  QTransform m_toDevice;
+  bool m_axisAligned;
+};
+
+void TilePainter::draw(const QRectF& square, const QImage& image, const QRectF& source) const {
+  const QRectF from = source.isNull() ? QRectF(image.rect()) : source;
+  if (!m_axisAligned) {
+    // Turned squares meet at edges that no whole pixel follows; half a pixel of overlap keeps
+    // the background from showing through where they meet.
+    const double margin = 0.5 / std::sqrt(std::abs(m_toDevice.determinant()));
+    m_painter.drawImage(square.adjusted(-margin, -margin, margin, margin), image, from);
+    return;
+  }
+  // Unfiltered scaling leaves a one-pixel seam between neighbours unless their shared edges
+  // fall on whole pixels.
+  const QRectF device = m_toDevice.mapRect(square);
+  const QRectF snapped(QPointF(std::round(device.left()), std::round(device.top())),
+                       QPointF(std::round(device.right()), std::round(device.bottom())));
+  m_painter.drawImage(snapped, image, from);
+}
 
 TileLayer::TileLayer(TileSource source, QNetworkAccessManager* network, MapClock& clock,
                      QObject* parent)
@@ -43,7 +86,7 @@ void TileLayer::updateView(const MapTransform& transform) {
   }
 
   QSet<TileId> wanted;
-  for (const TileId& t : visible) wanted.insert({t.z, wrapColumn(t.x, t.z), t.y});
+  for (const TileId& t : visible) wanted.insert(wrapped(t));
   for (const TileId& id : std::as_const(m_wanted)) {
     if (wanted.contains(id)) continue;
     m_loader.cancel(id);
@@ -66,20 +109,66 @@ void TileLayer::paint(QPainter& painter, const MapTransform& transform, bool smo
   const int z = m_visible.front().z;
   const qint64 now = m_clock.nowMs();
   painter.save();
-  painter.setTransform(transform.worldToScreen(z), true);
+  const TilePainter tiles(painter, transform.worldToScreen(z) * painter.worldTransform());
   painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  // Until a tile is fully in, what other levels hold of its square shows beneath it.
   for (const TileId& t : m_visible) {
-    const TileId id{t.z, wrapColumn(t.x, t.z), t.y};
+    const TileId id = wrapped(t);
+    if (!m_failed.contains(id) && opacityOf(id, now) < 1.0) paintStandIns(tiles, t);
+  }
+  for (const TileId& t : m_visible) {
+    const TileId id = wrapped(t);
     const QImage image = m_cache.find(id);
     if (image.isNull()) continue;
-    const auto fade = m_fadeStart.constFind(id);
-    const double opacity =
-        fade == m_fadeStart.cend() ? 1.0 : std::clamp(double(now - *fade) / kFadeMs, 0.0, 1.0);
+    const double opacity = opacityOf(id, now);
     if (opacity <= 0.0) continue;
     painter.setOpacity(opacity);
-    painter.drawImage(QRectF(t.x * kTileSize, t.y * kTileSize, kTileSize, kTileSize), image);
+    tiles.draw(squareOf(t), image);
   }
   painter.restore();
+}
+
+double TileLayer::opacityOf(const TileId& id, qint64 now) const {
+  if (!m_cache.contains(id)) return 0.0;
+  const auto fade = m_fadeStart.constFind(id);
+  if (fade == m_fadeStart.cend()) return 1.0;
+  return std::clamp(double(now - *fade) / kFadeMs, 0.0, 1.0);
+}
+
+void TileLayer::paintStandIns(const TilePainter& painter, const TileId& t) {
+  painter.setOpacity(1.0);
+  const QRectF square = squareOf(t);
+  // The nearest level above that holds the square, magnified.
+  for (int up = 1; up <= t.z; ++up) {
+    const int scale = 1 << up;
+    const TileId parent{t.z - up, floorDiv(t.x, scale), t.y >> up};
+    const QImage image = m_cache.find(wrapped(parent));
+    if (image.isNull()) continue;
+    const double side = double(image.width()) / scale;
+    const QRectF source((t.x - parent.x * scale) * side, (t.y - parent.y * scale) * side, side, side);
+    painter.draw(square, image, source);
+    break;
+  }
+  // Finer levels over it, shrunk: sharper where they reach.
+  paintChildren(painter, t, square, kStandInDepth);
+}
+
+void TileLayer::paintChildren(const TilePainter& painter, const TileId& t, const QRectF& square,
+                              int depth) {
+  if (depth == 0 || t.z >= kMaxTileZoom) return;
+  const double half = square.width() / 2;
+  for (int dy = 0; dy < 2; ++dy) {
+    for (int dx = 0; dx < 2; ++dx) {
+      const TileId child{t.z + 1, 2 * t.x + dx, 2 * t.y + dy};
+      const QRectF quarter(square.left() + dx * half, square.top() + dy * half, half, half);
+      const QImage image = m_cache.find(wrapped(child));
+      if (image.isNull()) {
+        paintChildren(painter, child, quarter, depth - 1);
+      } else {
+        painter.draw(quarter, image);
+      }
+    }
+  }
 }
 
 bool TileLayer::isFading() const {

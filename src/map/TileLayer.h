@@ -12,14 +12,19 @@
 #include <optional>
 #include <vector>
 
+class TilePainter;
+
 // The raster tile pyramid at the camera zoom rounded to a whole level (tiles past the deepest
-// level magnified). Loaded tiles fade in; failed ones stay blank until they leave the view.
+// level magnified). Loaded tiles fade in over what the memory cache holds of their square from
+// other levels; failed ones stay blank until they leave the view.
 class TileLayer : public MapLayer {
   Q_OBJECT
  public:
   static constexpr int kMaxTileZoom = 19;
   static constexpr int kTileSize = 256;
   static constexpr int kFadeMs = 100;
+  // How many finer levels may stand in for a tile not in yet (a zoom out by that many levels).
+  static constexpr int kStandInDepth = 3;
 
   TileLayer(TileSource source, QNetworkAccessManager* network, MapClock& clock,
             QObject* parent = nullptr);
@@ -43,6 +48,11 @@ class TileLayer : public MapLayer {
  private:
   void onLoaded(const TileId& id, const QImage& image);
   void onFailed(const TileId& id);
+  // 0 while not loaded, then rising to 1 over the fade.
+  double opacityOf(const TileId& id, qint64 now) const;
+  // Paints over `t`'s square what coarser and finer levels hold of it.
+  void paintStandIns(const TilePainter& painter, const TileId& t);
+  void paintChildren(const TilePainter& painter, const TileId& t, const QRectF& square, int depth);
 
   MapClock& m_clock;
   TileCache m_cache;

@@ -2,19 +2,30 @@
 
 #include "platform/DebugLog.h"
 
+#include <QAbstractNetworkCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// A null image when the bytes are not one; otherwise in the format the layer paints fastest.
+QImage decodeTile(const QByteArray& bytes) {
+  const QImage image = QImage::fromData(bytes);
+  if (image.isNull()) return image;
+  return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                       : QImage::Format_RGB32);
+}
+
+}  // namespace
 
 // One tile on its way: the reply in flight, or the wait before the next try.
 class TileRequest : public QObject {
  public:
-  TileRequest(TileLoader& loader, const TileId& id) : m_loader(loader), m_id(id) {
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-      abortWith(QStringLiteral("timed out after %1 ms").arg(m_loader.m_source.transferTimeoutMs));
-    });
-  }
+  TileRequest(TileLoader& loader, const TileId& id)
+      : m_loader(loader), m_id(id), m_url(loader.m_source.urlFor(id)) {}
   ~TileRequest() override {
     if (m_reply) {
       m_reply->disconnect(this);
@@ -24,7 +35,7 @@ class TileRequest : public QObject {
   }
 
   void send() {
-    QNetworkRequest request(m_loader.m_source.urlFor(m_id));
+    QNetworkRequest request(m_url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_loader.m_source.userAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -40,16 +51,28 @@ class TileRequest : public QObject {
     };
     connect(m_reply, &QNetworkReply::metaDataChanged, this, checkSize);
     connect(m_reply, &QNetworkReply::readyRead, this, checkSize);
-    // The client's own transfer timeout restarts with every byte, so a server that trickles
-    // never trips it; this bounds the whole transfer instead.
-    m_deadline.start(m_loader.m_source.transferTimeoutMs);
+    // The client sends only a few requests to one host at a time and queues the rest; the
+    // deadline starts when this one leaves the queue, so a slow server delays tiles, not fails
+    // them.
+    connect(m_reply, &QNetworkReply::socketStartedConnecting, this, &TileRequest::startDeadline);
+    connect(m_reply, &QNetworkReply::requestSent, this, &TileRequest::startDeadline);
   }
 
  private:
+  // The client's own transfer timeout restarts with every byte, so a server that trickles never
+  // trips it; this bounds the whole transfer, redirects included.
+  void startDeadline() {
+    if (m_deadline) return;
+    m_deadline = std::make_unique<QObject>();
+    const int timeoutMs = m_loader.m_source.transferTimeoutMs;
+    m_loader.m_clock.callLater(timeoutMs, m_deadline.get(), [this, timeoutMs] {
+      abortWith(QStringLiteral("timed out after %1 ms").arg(timeoutMs));
+    });
+  }
+
   void onFinished() {
-    m_deadline.stop();
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
+    m_deadline.reset();
+    QNetworkReply* reply = std::exchange(m_reply, nullptr);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 503 && m_retries < int(TileLoader::kRetryDelaysMs.size())) {
@@ -59,24 +82,38 @@ class TileRequest : public QObject {
       return;
     }
     const QUrl url = reply->url();
+    QString error;
+    QImage image;
     if (reply->error() == QNetworkReply::OperationCanceledError) {
       // Only abortWith aborts a reply that is still ours.
-      return fail(m_abortReason + QStringLiteral(": ") + url.toString());
+      error = m_abortReason + QStringLiteral(": ") + url.toString();
+    } else if (reply->error() != QNetworkReply::NoError || status >= 400) {
+      error = reply->errorString();
+    } else if (reply->bytesAvailable() > m_loader.m_source.maxTileBytes) {
+      error = tooLarge();
+    } else {
+      image = decodeTile(reply->readAll());
+      if (image.isNull()) error = QStringLiteral("the answer from %1 is not an image").arg(url.toString());
     }
-    if (reply->error() != QNetworkReply::NoError || status >= 400) {
-      return fail(reply->errorString());
+    // Without an answer from the server (offline, refused, timed out), a copy the disk cache
+    // kept from before still serves, however old.
+    if (!error.isEmpty() && status == 0) image = cachedImage();
+    if (!image.isNull()) return m_loader.finish(m_id, image, {});
+    // What failed the tile must not be replayed from the disk cache.
+    if (QAbstractNetworkCache* cache = m_loader.m_network->cache()) {
+      cache->remove(url);
+      cache->remove(m_url);
     }
-    if (reply->bytesAvailable() > m_loader.m_source.maxTileBytes) return fail(tooLarge());
-    QImage image = QImage::fromData(reply->readAll());
-    if (image.isNull()) {
-      return fail(QStringLiteral("the answer from %1 is not an image").arg(url.toString()));
-    }
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                          : QImage::Format_RGB32);
-    m_loader.finish(m_id, image, {});
+    m_loader.finish(m_id, {}, error);
   }
 
-  void fail(const QString& error) { m_loader.finish(m_id, {}, error); }
+  QImage cachedImage() const {
+    QAbstractNetworkCache* cache = m_loader.m_network->cache();
+    const std::unique_ptr<QIODevice> data(cache ? cache->data(m_url) : nullptr);
+    if (!data) return {};
+    const QByteArray bytes = data->read(m_loader.m_source.maxTileBytes + 1);
+    return bytes.size() > m_loader.m_source.maxTileBytes ? QImage() : decodeTile(bytes);
+  }
 
   QString tooLarge() const {
     return QStringLiteral("the answer is larger than %1 bytes").arg(m_loader.m_source.maxTileBytes);
@@ -90,8 +127,9 @@ class TileRequest : public QObject {
 
   TileLoader& m_loader;
   TileId m_id;
+  QUrl m_url;
   QNetworkReply* m_reply = nullptr;
-  QTimer m_deadline;
+  std::unique_ptr<QObject> m_deadline;  // alive while the deadline runs
   int m_retries = 0;
   QString m_abortReason;
 };

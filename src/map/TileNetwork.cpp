@@ -5,14 +5,18 @@
 #include <QNetworkDiskCache>
 #include <QStandardPaths>
 
+QString tileCacheFolder() {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  return base.isEmpty() ? QString() : base + QStringLiteral("/zorvik5/tiles");
+}
+
 std::unique_ptr<QNetworkAccessManager> makeTileNetwork() {
   auto network = std::make_unique<QNetworkAccessManager>();
-  const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (base.isEmpty()) return network;
-  const QString folder = base + QStringLiteral("/tiles");
-  if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable()) return network;
+  const QString folder = tileCacheFolder();
+  if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isWritable()) return network;
   auto* cache = new QNetworkDiskCache(network.get());
   cache->setCacheDirectory(folder);
+  cache->setMaximumCacheSize(kTileDiskCacheBytes);
   network->setCache(cache);
   return network;
 }

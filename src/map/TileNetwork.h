@@ -4,6 +4,13 @@
 
 #include <memory>
 
-// The network access used for tiles, with a disk cache in the user's cache folder when that
-// folder is usable (the cache honours the server's expiry headers); without one otherwise.
+// Bound of the tile disk cache; the least recently used tiles go first beyond it.
+inline constexpr qint64 kTileDiskCacheBytes = qint64(250) * 1024 * 1024;
+
+// Where the tile disk cache lives: zorvik5/tiles in the user's cache folder ($XDG_CACHE_HOME,
+// ~/.cache when unset).
+QString tileCacheFolder();
+
+// The network access used for tiles, with a disk cache in `tileCacheFolder()` when that folder
+// is usable (the cache honours the server's expiry headers); without one otherwise.
 std::unique_ptr<QNetworkAccessManager> makeTileNetwork();

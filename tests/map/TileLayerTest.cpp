@@ -4,14 +4,19 @@
 #include "map/TileNetwork.h"
 #include "platform/DebugLog.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QNetworkDiskCache>
 #include <QNetworkProxy>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -28,11 +33,11 @@ class TileLayerTest : public ::testing::Test {
 
   // A view whose one visible tile at zoom 0 is /<kind>/0/0/0.png.
   std::unique_ptr<MapView> makeView(const QString& kind, QSize size = {256, 256},
-                                    Camera camera = {}) {
+                                    Camera camera = {}, QNetworkAccessManager* through = nullptr) {
     TileSource source;
     source.urlTemplate = server.baseUrl() + "/" + kind + "/{z}/{x}/{y}.png";
     source.transferTimeoutMs = timeoutMs;
-    auto view = std::make_unique<MapView>(source, &network, &clock);
+    auto view = std::make_unique<MapView>(source, through ? through : &network, &clock);
     view->resize(size);
     view->setCamera(camera);
     view->grab();
@@ -46,6 +51,20 @@ class TileLayerTest : public ::testing::Test {
 
   bool waitForTile(MapView& view, const TileId& id) {
     return QTest::qWaitFor([&] { return view.tileLayer()->cache().contains(id); }, 5000);
+  }
+
+  // The network the app uses, its disk cache in the user's cache folder.
+  static std::unique_ptr<QNetworkAccessManager> appNetwork() {
+    auto made = makeTileNetwork();
+    made->setProxy(QNetworkProxy::NoProxy);
+    return made;
+  }
+
+  // Waits on the clock other than transfer deadlines.
+  std::vector<int> retryWaits() const {
+    std::vector<int> waits = clock.pendingDelays();
+    std::erase(waits, timeoutMs);
+    return waits;
   }
 
   bool waitForLog(int lines) {
@@ -136,7 +155,7 @@ TEST_F(TileLayerTest, OverZoomMagnifiesTheDeepestTiles) {
 
 TEST_F(TileLayerTest, RetriesA503AfterHalfASecond) {
   auto view = makeView("503once");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingDelays() == std::vector<int>{500}; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return retryWaits() == std::vector<int>{500}; }, 5000));
   clock.advance(499);
   QTest::qWait(50);
   EXPECT_EQ(server.requests().size(), 1);
@@ -150,8 +169,8 @@ TEST_F(TileLayerTest, GivesUpAfterThreeRetriesOf503WithGrowingWaits) {
   auto view = makeView("503x4");
   std::vector<int> waits;
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !clock.pendingDelays().empty(); }, 5000));
-    const std::vector<int> pending = clock.pendingDelays();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !retryWaits().empty(); }, 5000));
+    const std::vector<int> pending = retryWaits();
     waits.push_back(pending.front());
     clock.advance(pending.front());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == attempt + 1; }, 5000));
@@ -228,8 +247,13 @@ TEST_F(TileLayerTest, CancelsRequestsOfTilesThatLeftTheView) {
 }
 
 TEST_F(TileLayerTest, AStalledTransferFailsAfterTheTimeout) {
-  timeoutMs = 200;
+  timeoutMs = 2000;
   auto view = makeView("slow");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingDelays() == std::vector<int>{timeoutMs}; }, 5000));
+  clock.advance(timeoutMs - 1);
+  QTest::qWait(20);
+  EXPECT_TRUE(log.isEmpty());
+  clock.advance(1);
   ASSERT_TRUE(waitForLog(1));
   EXPECT_TRUE(log.front().contains("timed out")) << log.front().toStdString();
   EXPECT_EQ(server.requests().size(), 1);
@@ -247,12 +271,267 @@ TEST(TileCache, DropsTheLeastRecentlyUsedTileBeyondItsBudget) {
   EXPECT_FALSE(cache.contains({1, 1, 0}));
 }
 
-TEST(TileNetwork, KeepsADiskCacheInTheUsersCacheFolder) {
-  QStandardPaths::setTestModeEnabled(true);
-  const auto network = makeTileNetwork();
-  auto* cache = qobject_cast<QNetworkDiskCache*>(network->cache());
-  ASSERT_NE(cache, nullptr);
-  EXPECT_TRUE(cache->cacheDirectory().startsWith(
-      QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
-  QStandardPaths::setTestModeEnabled(false);
+TEST(TileNetwork, KeepsABoundedDiskCacheInTheUsersCacheFolder) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  ScopedEnv homeVariable("HOME", home.path().toUtf8());
+  {
+    ScopedEnv cacheHome("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    const auto network = makeTileNetwork();
+    auto* cache = qobject_cast<QNetworkDiskCache*>(network->cache());
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->cacheDirectory(), home.filePath("cache/zorvik5/tiles/"));
+    EXPECT_EQ(cache->maximumCacheSize(), kTileDiskCacheBytes);
+  }
+  ScopedEnv unset("XDG_CACHE_HOME");
+  EXPECT_EQ(tileCacheFolder(), home.filePath(".cache/zorvik5/tiles"));
+}
+
+namespace {
+
+// A colour of its own for every tile, so a pixel tells which tile was drawn there.
+QColor colourOf(const TileId& id) {
+  return QColor::fromHsv((id.x * 47 + id.y * 101 + id.z * 173) % 360, 220, 200);
+}
+
+LoopbackHttpServer::Response colouredTile(const LoopbackHttpServer::Request& request) {
+  const QList<QByteArray> parts = request.path.split('/');  // "", kind, z, x, "y.png"
+  const TileId id{parts.value(2).toInt(), parts.value(3).toInt(), parts.value(4).split('.').value(0).toInt()};
+  return LoopbackHttpServer::ok(LoopbackHttpServer::png(colourOf(id)));
+}
+
+// The tile of `level` under a screen pixel's centre, and how far that centre is from the tile's
+// edge in screen pixels.
+std::pair<TileId, double> tileUnder(const MapTransform& transform, QPoint pixel, int level) {
+  const GeoPoint geo = transform.screenToGeo(QPointF(pixel) + QPointF(0.5, 0.5));
+  const WorldPoint world = mercatorProject(geo, level);
+  const double size = TileLayer::kTileSize;
+  const TileId id{level, int(std::floor(world.x / size)), int(std::floor(world.y / size))};
+  const double fx = world.x / size - id.x;
+  const double fy = world.y / size - id.y;
+  const double edge = std::min({fx, 1 - fx, fy, 1 - fy}) * size *
+                      std::exp2(transform.camera().zoom - level);
+  const int n = 1 << level;
+  return {{level, ((id.x % n) + n) % n, id.y}, edge};
+}
+
+// Rows at the bottom where the attribution is drawn over the map.
+constexpr int kAttributionRows = 24;
+
+}  // namespace
+
+TEST_F(TileLayerTest, AServerSlowerThanAThirdOfTheDeadlineStillFillsTheView) {
+  // Far more tiles than the client sends to one host at once: most wait in its queue while the
+  // first ones are answered.
+  timeoutMs = 3000;
+  constexpr int kAnswerAfterMs = 1100;
+  server.setHolding(true);
+  auto view = makeView("ok", {1280, 800}, {{0, 0}, 3.0, 0});
+  const std::vector<TileId> visible = view->tileLayer()->visibleTiles();
+  ASSERT_GE(visible.size(), 18u);
+  const auto done = [&] {
+    return std::count_if(visible.begin(), visible.end(),
+                         [&](const TileId& t) { return view->tileLayer()->cache().contains(t); }) +
+           log.size();
+  };
+  qsizetype answered = 0;
+  while (view->tileLayer()->loader().pendingCount() > 0) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() > 0; }, 5000));
+    clock.advance(kAnswerAfterMs);
+    answered += server.heldCount();
+    server.releaseHeld();
+    // Time moves on only once the client has taken in every answer sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done() >= answered; }, 5000));
+  }
+  EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+  EXPECT_EQ(server.requests().size(), qsizetype(visible.size()));
+  clock.advance(TileLayer::kFadeMs);
+  const QImage image = view->grab().toImage();
+  qsizetype bare = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) bare += image.pixel(x, y) == MapView::kDefaultBackground;
+  }
+  EXPECT_EQ(bare, 0);
+}
+
+TEST_F(TileLayerTest, AnAnswerThatFailedTheTileIsAskedForAgainAfterARestart) {
+  struct Case {
+    const char* name;
+    LoopbackHttpServer::Response first;
+  };
+  for (const Case& c : {Case{"not an image", LoopbackHttpServer::ok("<html>not a tile</html>")},
+                        Case{"gone", LoopbackHttpServer::status(410)}}) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir cacheHome;
+    ASSERT_TRUE(cacheHome.isValid());
+    ScopedEnv cacheVariable("XDG_CACHE_HOME", cacheHome.path().toUtf8());
+    LoopbackHttpServer origin;
+    origin.setHandler([&](const LoopbackHttpServer::Request& request) {
+      LoopbackHttpServer::Response answer =
+          origin.countFor(request.path) == 1 ? c.first : LoopbackHttpServer::ok(LoopbackHttpServer::png());
+      answer.headers.append(std::pair<QByteArray, QByteArray>("Cache-Control", "max-age=86400"));
+      return answer;
+    });
+    log.clear();
+    TileSource source;
+    source.urlTemplate = origin.baseUrl() + "/{z}/{x}/{y}.png";
+    const QUrl url = source.urlFor({0, 0, 0});
+    {
+      const auto network = appNetwork();
+      MapView view(source, network.get(), &clock);
+      view.resize(256, 256);
+      view.grab();
+      ASSERT_TRUE(waitForLog(1));
+      EXPECT_FALSE(network->cache()->metaData(url).isValid());
+    }
+    const auto network = appNetwork();
+    MapView view(source, network.get(), &clock);
+    view.resize(256, 256);
+    view.grab();
+    ASSERT_TRUE(waitForTile(view, {0, 0, 0}));
+    EXPECT_EQ(origin.countFor("/0/0/0.png"), 2);
+    clock.advance(TileLayer::kFadeMs);
+    EXPECT_EQ(centrePixel(view), kTileColour);
+    EXPECT_EQ(log.size(), 1);
+  }
+}
+
+TEST_F(TileLayerTest, AnOfflineStartDrawsWhatTheDiskCacheHolds) {
+  using Headers = QList<std::pair<QByteArray, QByteArray>>;
+  struct Case {
+    const char* name;
+    Headers headers;
+  };
+  for (const Case& c : {Case{"still fresh", {{"Cache-Control", "max-age=86400"}}},
+                        Case{"expired", {{"Expires", "Thu, 01 Jan 2015 00:00:00 GMT"}, {"Last-Modified", "Wed, 31 Dec 2014 00:00:00 GMT"}}},
+                        Case{"to be checked each time", {{"Cache-Control", "no-cache"}}},
+                        Case{"no word on caching", {}}}) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir cacheHome;
+    ASSERT_TRUE(cacheHome.isValid());
+    ScopedEnv cacheVariable("XDG_CACHE_HOME", cacheHome.path().toUtf8());
+    LoopbackHttpServer origin;
+    origin.setHandler([&](const LoopbackHttpServer::Request&) {
+      LoopbackHttpServer::Response answer = LoopbackHttpServer::ok(LoopbackHttpServer::png());
+      answer.headers.append(c.headers);
+      return answer;
+    });
+    log.clear();
+    TileSource source;
+    source.urlTemplate = origin.baseUrl() + "/{z}/{x}/{y}.png";
+    {
+      const auto network = appNetwork();
+      MapView view(source, network.get(), &clock);
+      view.resize(512, 512);
+      view.setCamera({{0, 0}, 1.0, 0});
+      view.grab();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return view.tileLayer()->cache().count() == 4; }, 5000));
+    }
+    origin.stop();
+    const auto network = appNetwork();
+    MapView view(source, network.get(), &clock);
+    view.resize(512, 512);
+    view.setCamera({{0, 0}, 1.0, 0});
+    view.grab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.tileLayer()->loader().pendingCount() == 0; }, 5000));
+    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    EXPECT_EQ(view.tileLayer()->cache().count(), 4);
+    clock.advance(TileLayer::kFadeMs);
+    EXPECT_EQ(centrePixel(view), kTileColour);
+  }
+}
+
+TEST_F(TileLayerTest, AZoomChangeDrawsOtherLevelsWhereTilesWereUntilTheNewOnesArrive) {
+  const auto wheelAt = [](QPoint at, int notches) {
+    return [at, notches](MapView& view) {
+      QWheelEvent wheel(at, view.mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&view, &wheel);
+    };
+  };
+  const auto jumpTo = [](Camera to) { return [to](MapView& view) { view.setCamera(to); }; };
+  const GeoPoint centre{23.7, -98.8};
+  struct Case {
+    const char* name;
+    Camera from;
+    std::function<void(MapView&)> change;
+    int standInLevel;  // the level the previous view drew
+  };
+  for (const Case& c : {
+           Case{"in by one level", {centre, 3.0, 0}, jumpTo({centre, 4.0, 0}), 3},
+           Case{"in by three levels, turned", {centre, 3.0, 30}, jumpTo({centre, 6.0, 30}), 3},
+           Case{"out by one level", {centre, 4.0, 0}, jumpTo({centre, 3.0, 0}), 4},
+           Case{"out by three levels", {centre, 6.0, 0}, jumpTo({centre, 3.0, 0}), 6},
+           Case{"wheel in about a point", {centre, 3.3, 0}, wheelAt({100, 80}, 1), 3},
+           Case{"wheel out about a point", {centre, 3.7, 0}, wheelAt({400, 300}, -1), 4},
+       }) {
+    SCOPED_TRACE(c.name);
+    server.setHolding(false);
+    server.setHandler(colouredTile);
+    auto view = makeView("c", {512, 384}, c.from);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->tileLayer()->loader().pendingCount() == 0; }, 5000));
+    clock.advance(TileLayer::kFadeMs);
+    const MapTransform before = view->mapTransform();
+    const QImage shown = view->grab().toImage();
+
+    server.setHolding(true);
+    c.change(*view);
+    const MapTransform after = view->mapTransform();
+    ASSERT_NE(TileLayer::tileZoomFor(after.camera().zoom), c.standInLevel);
+    const QImage image = view->grab().toImage();
+    ASSERT_GT(server.heldCount() + view->tileLayer()->loader().pendingCount(), 0);
+
+    int bare = 0;
+    int misplaced = 0;
+    QString first;
+    for (int y = 0; y < image.height() - kAttributionRows; ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QPointF was = before.geoToScreen(after.screenToGeo(QPointF(x + 0.5, y + 0.5)));
+        const QPoint old(int(std::floor(was.x())), int(std::floor(was.y())));
+        if (!shown.rect().contains(old) || shown.pixel(old) == MapView::kDefaultBackground) continue;
+        const QRgb now = image.pixel(x, y);
+        if (now == MapView::kDefaultBackground) {
+          ++bare;
+          if (first.isEmpty()) first = QStringLiteral("bare at %1,%2").arg(x).arg(y);
+          continue;
+        }
+        const auto [tile, edge] = tileUnder(after, {x, y}, c.standInLevel);
+        if (edge < 1.5) continue;
+        if (now != colourOf(tile).rgb()) {
+          ++misplaced;
+          if (first.isEmpty()) first = QStringLiteral("wrong colour at %1,%2").arg(x).arg(y);
+        }
+      }
+    }
+    EXPECT_EQ(bare, 0) << first.toStdString();
+    if (qEnvironmentVariableIsSet("DUMP")) { shown.save(QStringLiteral("/tmp/tiles_before_%1.png").arg(c.name)); image.save(QStringLiteral("/tmp/tiles_after_%1.png").arg(c.name)); }
+    EXPECT_EQ(misplaced, 0) << first.toStdString();
+    server.releaseHeld();
+    view.reset();
+  }
+}
+
+TEST_F(TileLayerTest, NewTilesFadeInOverWhatStoodInForThem) {
+  server.setHandler(colouredTile);
+  const GeoPoint centre{23.7, -98.8};
+  auto view = makeView("c", {256, 256}, {centre, 3.0, 0});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->tileLayer()->loader().pendingCount() == 0; }, 5000));
+  clock.advance(TileLayer::kFadeMs);
+  view->setCamera({centre, 4.0, 0});
+  view->grab();
+  const auto [parent, parentEdge] = tileUnder(view->mapTransform(), {128, 128}, 3);
+  const auto [child, childEdge] = tileUnder(view->mapTransform(), {128, 128}, 4);
+  ASSERT_GT(std::min(parentEdge, childEdge), 2.0);
+  ASSERT_TRUE(waitForTile(*view, child));
+
+  const QColor under = colourOf(parent);
+  const QColor over = colourOf(child);
+  EXPECT_EQ(centrePixel(*view), under.rgb());
+  clock.advance(TileLayer::kFadeMs / 2);
+  const QColor half(centrePixel(*view));
+  EXPECT_NEAR(half.red(), (under.red() + over.red()) / 2, 3);
+  EXPECT_NEAR(half.green(), (under.green() + over.green()) / 2, 3);
+  EXPECT_NEAR(half.blue(), (under.blue() + over.blue()) / 2, 3);
+  clock.advance(TileLayer::kFadeMs / 2);
+  EXPECT_EQ(centrePixel(*view), over.rgb());
 }

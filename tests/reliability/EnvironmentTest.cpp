@@ -2,6 +2,7 @@
 #include "map/MapView.h"
 #include "map/TileNetwork.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ScopedEnv.h"
 #include "ui/DrawerPanel.h"
 #include "ui/MapaTamaulipasPageState.h"
 
@@ -19,27 +20,6 @@ namespace {
 const QString kBoundaryPath = QStringLiteral("assets/geo/tamaulipas_municipios.geojson");
 const QString kInfoPath = QStringLiteral("assets/data/municipios_info.json");
 const QString kFixtures = QStringLiteral(ZORVIK_TEST_FIXTURES "/reliability/fixtures/markup/");
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value)
-      : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (m_had) {
-      qputenv(m_name, m_old);
-    } else {
-      qunsetenv(m_name);
-    }
-  }
-
- private:
-  const char* m_name;
-  bool m_had;
-  QByteArray m_old;
-};
 
 bool makeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());

@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QByteArray reasonFor(int status) {
@@ -83,6 +85,10 @@ LoopbackHttpServer::Response LoopbackHttpServer::scripted(const Request& request
   return status(404);
 }
 
+void LoopbackHttpServer::releaseHeld() {
+  for (const auto& write : std::exchange(m_held, {})) write();
+}
+
 void LoopbackHttpServer::onConnection() {
   while (QTcpSocket* socket = m_server.nextPendingConnection()) {
     auto buffer = std::make_shared<QByteArray>();
@@ -116,11 +122,18 @@ void LoopbackHttpServer::onConnection() {
       }
       bytes += "Connection: close\r\n\r\n" + response.body;
       QPointer<QTcpSocket> guard(socket);
-      const auto send = [guard, bytes, answered] {
+      const auto write = [guard, bytes, answered] {
         if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
         *answered = true;
         guard->write(bytes);
         guard->disconnectFromHost();
+      };
+      const auto send = [this, write] {
+        if (m_holding) {
+          m_held.append(write);
+        } else {
+          write();
+        }
       };
       if (response.delayMs > 0) {
         QTimer::singleShot(response.delayMs, this, send);

@@ -49,6 +49,13 @@ class LoopbackHttpServer : public QObject {
   QString baseUrl() const;
   void setHandler(Handler handler) { m_handler = std::move(handler); }
   void setSlowDelayMs(int ms) { m_slowDelayMs = ms; }
+  // While holding, answers wait (after any delay of their own) until `releaseHeld`.
+  void setHolding(bool holding) { m_holding = holding; }
+  qsizetype heldCount() const { return m_held.size(); }
+  // Sends every answer held so far; holding goes on if it was on.
+  void releaseHeld();
+  // Stops listening: connections are refused from now on, as from a server that is down.
+  void stop() { m_server.close(); }
 
   const QList<Request>& requests() const { return m_requests; }
   int countFor(const QByteArray& path) const;
@@ -73,4 +80,6 @@ class LoopbackHttpServer : public QObject {
   int m_slowDelayMs = 60000;
   QList<Request> m_requests;
   int m_abandoned = 0;
+  bool m_holding = false;
+  QList<std::function<void()>> m_held;
 };

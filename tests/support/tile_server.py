@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""A local XYZ tile server for trying the app by hand: generated PNG tiles, one colour per tile
+with its border drawn darker, answered after a chosen latency over HTTP/1.1 with keep-alive.
+
+  python3 tests/support/tile_server.py --port 8080 --latency 1500 --bad 6/14/27
+  build/bin/zorvik5 --tile-url 'http://127.0.0.1:8080/{z}/{x}/{y}.png'
+
+Listens on 127.0.0.1 only.
+"""
+
+import argparse
+import colorsys
+import re
+import struct
+import sys
+import time
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+TILE = 256
+PATH = re.compile(r"^/(\d+)/(-?\d+)/(\d+)\.png$")
+
+
+def png(width, height, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    raw = b"".join(b"\x00" + row for row in rows)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6))
+            + chunk(b"IEND", b""))
+
+
+def tile_png(z, x, y):
+    hue = ((x * 47 + y * 101 + z * 173) % 360) / 360.0
+    fill = bytes(round(c * 255) for c in colorsys.hsv_to_rgb(hue, 0.35, 0.95))
+    edge = bytes(round(c * 255) for c in colorsys.hsv_to_rgb(hue, 0.8, 0.55))
+    border = edge * TILE
+    middle = edge * 4 + fill * (TILE - 8) + edge * 4
+    rows = [border] * 4 + [middle] * (TILE - 8) + [border] * 4
+    return png(TILE, TILE, rows)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        match = PATH.match(self.path)
+        if not match:
+            return self.answer(404, b"not found", "text/plain")
+        z, x, y = (int(v) for v in match.groups())
+        time.sleep(self.server.latency / 1000.0)
+        if f"{z}/{x}/{y}" in self.server.bad:
+            return self.answer(200, b"<html>not a tile</html>", "image/png")
+        self.answer(200, tile_png(z, x, y), "image/png")
+
+    def answer(self, status, body, kind):
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", f"max-age={self.server.max_age}")
+        self.end_headers()
+        self.wfile.write(body)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--port", type=int, default=8080)
+    parser.add_argument("--latency", type=int, default=0, help="milliseconds before each answer")
+    parser.add_argument("--bad", action="append", default=[], metavar="Z/X/Y",
+                        help="answer this tile with a body that is not an image (repeatable)")
+    parser.add_argument("--max-age", type=int, default=86400, help="Cache-Control max-age")
+    args = parser.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    server.latency, server.bad, server.max_age = args.latency, set(args.bad), args.max_age
+    print(f"serving tiles on http://127.0.0.1:{server.server_port}/{{z}}/{{x}}/{{y}}.png",
+          file=sys.stderr, flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
