@@ -42,6 +42,11 @@ def tile_png(z, x, y):
     return png(TILE, TILE, rows)
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 64  # the app opens several connections at once
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -72,8 +77,7 @@ def main():
                         help="answer this tile with a body that is not an image (repeatable)")
     parser.add_argument("--max-age", type=int, default=86400, help="Cache-Control max-age")
     args = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", args.port), Handler)
     server.latency, server.bad, server.max_age = args.latency, set(args.bad), args.max_age
     print(f"serving tiles on http://127.0.0.1:{server.server_port}/{{z}}/{{x}}/{{y}}.png",
           file=sys.stderr, flush=True)
