@@ -26,7 +26,7 @@ MapView::MapView(TileSource source, QNetworkAccessManager* network, MapClock* cl
   connect(m_marker, &MarkerLayer::areaChanged, this, &MapView::markerChanged);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setMouseTracking(false);
+  setMouseTracking(true);
 }
 
 MapView::~MapView() {
@@ -228,6 +228,12 @@ void MapView::mouseMoveEvent(QMouseEvent* event) {
   if (m_rotate.isActive()) m_rotate.move(pos);
   if (m_drag.isActive()) m_drag.move(pos);
   m_tap.move(pos);
+  emit pointerMoved(pos, mapTransform().screenToGeo(pos));
+}
+
+void MapView::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  emit pointerLeft();
 }
 
 void MapView::mouseReleaseEvent(QMouseEvent* event) {

@@ -28,7 +28,8 @@
 #include <vector>
 
 // A slippy map: tiles, then polygon layers in the order they were added, then the marker layer,
-// then the attribution. Taps arrive through `tapped` with their geographic point.
+// then the attribution. Taps arrive through `tapped`, pointer movement through `pointerMoved`, both
+// with their geographic point under the current camera, rotation included.
 class MapView : public QWidget, private GestureTarget {
   Q_OBJECT
  public:
@@ -65,6 +66,9 @@ class MapView : public QWidget, private GestureTarget {
 
  signals:
   void tapped(QPointF screenPos, GeoPoint point);
+  // Every pointer movement over the view, with or without a button held.
+  void pointerMoved(QPointF screenPos, GeoPoint point);
+  void pointerLeft();
   void cameraChanged(const Camera& camera);
 
  protected:
@@ -75,6 +79,7 @@ class MapView : public QWidget, private GestureTarget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;
 
  private:

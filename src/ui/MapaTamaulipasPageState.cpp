@@ -2,7 +2,6 @@
 
 #include "data/GeoJsonLoader.h"
 #include "data/TextRules.h"
-#include "geo/Mercator.h"
 #include "map/MapView.h"
 #include "map/MarkerLayer.h"
 #include "material/AnimationController.h"
@@ -19,7 +18,6 @@
 #include "ui/MapaTamaulipasPage.h"
 #include "ui/SelectionMarker.h"
 
-#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -158,9 +156,6 @@ QWidget* MapaTamaulipasPageState::build() {
   mapView_ = view;
   view->setBackgroundColor(QColor::fromRgba(kMapBackground));
   view->setInitialFit(kTamaulipasBounds, kLoadPadding);
-  view->setMouseTracking(true);
-  view->installEventFilter(this);
-  filteredMap_ = view;
   municipioLayer_ = view->addPolygonLayer();
   maskLayer_ = view->addPolygonLayer();
   regionLayout->addWidget(view);
@@ -169,6 +164,8 @@ QWidget* MapaTamaulipasPageState::build() {
   frame->setBody(body);
   _mapController.attach(view);
   connect(view, &MapView::tapped, this, &MapaTamaulipasPageState::_onTapMapa);
+  connect(view, &MapView::pointerMoved, this, &MapaTamaulipasPageState::_onHover);
+  connect(view, &MapView::pointerLeft, this, &MapaTamaulipasPageState::_onExit);
   connect(_selectCtrl, &AnimationController::valueChanged, view->markerLayer(),
           &MarkerLayer::update);
 
@@ -331,20 +328,9 @@ void MapaTamaulipasPageState::runAfterNextFrame(std::function<void()> callback) 
   window->update();
 }
 
-void MapaTamaulipasPageState::_onHover(QPointF windowPosition) {
-  QWidget* region = _mapKey;
-  if (!region || !region->isVisible()) return;
-  if (region->size().isEmpty()) return;
-  const QPointF local = region->mapFrom(region->window(), windowPosition);
-  const double w = region->width();
-  const double h = region->height();
+void MapaTamaulipasPageState::_onHover(QPointF, GeoPoint point) {
   try {
-    const std::optional<Camera> camera = _mapController.camera();
-    if (!camera) return;
-    const WorldPoint c = mercatorProject(camera->centre, camera->zoom);
-    const WorldPoint p{c.x + (local.x() - w / 2.0), c.y + (local.y() - h / 2.0)};
-    const GeoPoint g = mercatorUnproject(p, camera->zoom);
-    const Municipio* found = municipioAt(g);
+    const Municipio* found = municipioAt(point);
     const std::optional<std::int64_t> foundId =
         found ? std::optional<std::int64_t>(found->id()) : std::nullopt;
     const std::optional<std::int64_t> hoverId =
@@ -368,13 +354,7 @@ void MapaTamaulipasPageState::_onExit() {
 }
 
 bool MapaTamaulipasPageState::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == filteredMap_) {
-    if (event->type() == QEvent::MouseMove) {
-      _onHover(static_cast<QMouseEvent*>(event)->scenePosition());
-    } else if (event->type() == QEvent::Leave) {
-      _onExit();
-    }
-  } else if (watched == filteredFrame_ && event->type() == QEvent::Resize) {
+  if (watched == filteredFrame_ && event->type() == QEvent::Resize) {
     // The card's limits follow the window size.
     setState([] {});
   }

@@ -25,7 +25,6 @@ class DrawerPanel;
 class MapView;
 class MapaTamaulipasPage;
 class MarkerLayer;
-class QMouseEvent;
 class QWidget;
 class TopBar;
 class MenuCloseIcon;
@@ -99,7 +98,7 @@ class MapaTamaulipasPageState : public QObject {
 
   // Selection and hover.
   void _onTapMapa(QPointF position, GeoPoint point);
-  void _onHover(QPointF windowPosition);
+  void _onHover(QPointF position, GeoPoint point);
   void _onExit();
   void clearSelection();
 
@@ -158,9 +157,7 @@ class MapaTamaulipasPageState : public QObject {
   QPointer<PolygonLayer> maskLayer_;
   QPointer<CardOverlay> cardOverlay_;
   QPointer<DrawerPanel> drawer_;
-  // Filtered objects, held as plain QObjects: they are compared while being destroyed, when they
-  // are no longer a MapView or a Scaffold.
-  QPointer<QObject> filteredMap_;
+  // Held as a plain QObject: it is compared while being destroyed, when it is no longer a Scaffold.
   QPointer<QObject> filteredFrame_;
   std::shared_ptr<const Ring> worldOutline_;
 

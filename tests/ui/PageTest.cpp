@@ -4,6 +4,8 @@
 #include "map/PolygonLayer.h"
 #include "material/AnimationController.h"
 #include "material/CollapsibleSection.h"
+#include "material/IconButton.h"
+#include "material/TopBar.h"
 #include "ui/CardOverlay.h"
 #include "ui/DrawerPanel.h"
 #include "ui/SelectionMarker.h"
@@ -217,6 +219,66 @@ TEST_F(PageTest, HoverRebuildsOnlyWhenTheMunicipalityChanges) {
   EXPECT_EQ(hoverName(), QString());
   moveTo(QPoint(720, 12));
   EXPECT_EQ(state->rebuildCount() - before, 1);
+}
+
+// Hover finds the municipality drawn under the pointer, whatever the camera's rotation.
+TEST_F(PageTest, HoverFollowsWhatIsDrawnUnderARotatedCamera) {
+  writeFixtures();
+  start();
+  ASSERT_TRUE(waitLoaded());
+  const Camera loaded = camera();
+  const struct {
+    const char* what;
+    GeoPoint point;
+    const char* hover;
+  } moves[] = {
+      {"Alfa", kAlfa, "Alfa"},
+      {"the part Alfa shares with Beta", kAlfaBeta, "Alfa"},
+      {"Beta", kBeta, "Beta"},
+      {"outside", kOutside, ""},
+      {"Gamma's west ring", kGammaWest, "Gamma"},
+      {"Gamma's east ring", kGammaEast, "Gamma"},
+      {"the centre of Gamma's extent", kGammaCentre, ""},
+      {"Ébano", GeoPoint{22.5, -96.5}, "Ébano"},
+      {"Río Bravo", GeoPoint{23.0, -102.0}, "Río Bravo"},
+  };
+  for (const double rotation : {30.0, 90.0, 180.0, 241.0}) {
+    SCOPED_TRACE(rotation);
+    view()->setCamera(Camera{loaded.centre, loaded.zoom - 1.5, rotation});
+    for (const auto& move : moves) {
+      SCOPED_TRACE(move.what);
+      const QPoint local = view()->mapTransform().geoToScreen(move.point).toPoint();
+      ASSERT_TRUE(view()->rect().contains(local));
+      moveTo(move.point);
+      EXPECT_EQ(hoverName(), QString::fromUtf8(move.hover));
+    }
+  }
+}
+
+// One move straight from the top bar onto the map, with no motion in between.
+TEST_F(PageTest, OneMoveFromTheTopBarHoversWhatIsUnderThePointer) {
+  writeFixtures();
+  start();
+  ASSERT_TRUE(waitLoaded());
+  QWidget* bar = state->frame()->topBar();
+  QWidget* menu = state->frame()->topBar()->leading();
+  const struct {
+    const char* what;
+    QPoint from;
+  } starts[] = {
+      {"the menu button", menu->mapTo(window.get(), menu->rect().center())},
+      {"the title", bar->mapTo(window.get(), bar->rect().center())},
+      {"the right end of the bar", bar->mapTo(window.get(), QPoint(bar->width() - 5, bar->height() / 2))},
+  };
+  for (const auto& start : starts) {
+    for (const GeoPoint target : {kBeta, kAlfa}) {
+      SCOPED_TRACE(start.what);
+      moveTo(start.from);
+      ASSERT_EQ(hoverName(), QString());
+      moveTo(target);
+      EXPECT_EQ(hoverName(), target == kAlfa ? "Alfa" : "Beta");
+    }
+  }
 }
 
 TEST_F(PageTest, ClickSelectsTheFirstHitWithoutMovingTheCamera) {
