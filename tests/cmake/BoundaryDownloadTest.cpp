@@ -101,7 +101,7 @@ TEST_P(BoundaryDownload, StagesOnlyTheCheckedFileAndSaysHowToProvideItOtherwise)
 
   const QString downloaded = work.filePath("build/downloads/tamaulipas_municipios.geojson");
   if (c.source == Source::present) {
-    EXPECT_EQ(result.stagedFile, source);
+    EXPECT_EQ(result.stagedFile, QDir::cleanPath(source));
   } else if (c.stagesDownload) {
     EXPECT_EQ(result.stagedFile, downloaded);
     EXPECT_EQ(readAll(downloaded), right);
