@@ -165,31 +165,32 @@ TEST(CommandLineProgram, BadInputIsOneLineOnStandardErrorAndStatus2) {
 TEST(CommandLineProgram, TheAppFetchesTilesFromTheChosenSource) {
   struct Case {
     const char* name;
-    QStringList arguments;
-    QString variable;
+    QString optionPath;  // empty: no --tile-url
+    QString variablePath;
     QByteArray expectedFolder;
   };
-  LoopbackHttpServer server;
-  const QString option = server.baseUrl() + "/option/{z}/{x}/{y}.png";
-  const QString variable = server.baseUrl() + "/variable/{z}/{x}/{y}.png";
-  for (const Case& c : {Case{"variable", {}, variable, "/variable/"},
-                        Case{"option over variable", {"--tile-url", option}, variable, "/option/"}}) {
+  for (const Case& c : {Case{"variable", {}, "/variable/{z}/{x}/{y}.png", "/variable/"},
+                        Case{"option over variable", "/option/{z}/{x}/{y}.png", "/variable/{z}/{x}/{y}.png",
+                             "/option/"}}) {
     SCOPED_TRACE(c.name);
+    // A server per case: the killed app of the case before may still have requests on the wire.
+    LoopbackHttpServer server;
+    QStringList arguments;
+    if (!c.optionPath.isEmpty()) arguments << "--tile-url" << server.baseUrl() + c.optionPath;
     QTemporaryDir cacheHome;
     ASSERT_TRUE(cacheHome.isValid());
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CACHE_HOME", cacheHome.path());
-    env.insert("ZORVIK_TILE_URL", c.variable);
+    env.insert("ZORVIK_TILE_URL", server.baseUrl() + c.variablePath);
     process.setProcessEnvironment(env);
-    process.start(appPath(), c.arguments);
-    const qsizetype before = server.requests().size();
-    const bool asked = QTest::qWaitFor([&] { return server.requests().size() > before; }, 30000);
+    process.start(appPath(), arguments);
+    const bool asked = QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 30000);
     process.kill();
     process.waitForFinished(10000);
     ASSERT_TRUE(asked) << process.readAllStandardError().toStdString();
-    const auto& request = server.requests()[before];
+    const auto& request = server.requests().front();
     EXPECT_TRUE(request.path.startsWith(c.expectedFolder)) << request.path.toStdString();
     EXPECT_TRUE(QRegularExpression("^/\\w+/\\d+/\\d+/\\d+\\.png$").match(QString::fromUtf8(request.path)).hasMatch())
         << request.path.toStdString();
