@@ -1,73 +1,72 @@
 #include "material/CollapsibleSection.h"
 
+#include "material/Accessible.h"
 #include "material/AnimationController.h"
 #include "material/Curves.h"
+#include "material/FocusIndicator.h"
 #include "material/ImplicitTransition.h"
 #include "material/Icons.h"
 #include "material/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <chrono>
-#include <functional>
 #include <cmath>
 
 using namespace std::chrono_literals;
 
 namespace {
 constexpr int kHeaderHeight = 56;
-constexpr double kHoverOpacity = 0.08;
-constexpr double kPressOpacity = 0.10;
+constexpr double kFocusRadius = 12.0;
 
-// The clickable header line, with hover and press state layers.
-class HeaderLine : public QWidget {
+// A button named by its section's title that also says whether the section is open.
+class SectionHeaderAccessible : public QAccessibleWidget {
  public:
-  HeaderLine(QWidget* parent, std::function<void()> onClick)
-      : QWidget(parent), onClick_(std::move(onClick)) {
-    setCursor(Qt::PointingHandCursor);
-  }
+  explicit SectionHeaderAccessible(SectionHeader* header) : QAccessibleWidget(header, QAccessible::Button) {}
 
- protected:
-  void enterEvent(QEnterEvent*) override { setHovered(true); }
-  void leaveEvent(QEvent*) override { setHovered(false); }
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    pressed_ = true;
-    update();
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return static_cast<const QAbstractButton*>(widget())->text();
+    return QAccessibleWidget::text(t);
   }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
-    pressed_ = false;
-    update();
-    if (rect().contains(event->position().toPoint())) onClick_();
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    const auto* section = qobject_cast<const CollapsibleSection*>(widget()->parentWidget());
+    s.expanded = section && section->isExpanded();
+    s.collapsed = !s.expanded;
+    return s;
   }
-  void paintEvent(QPaintEvent*) override {
-    const double opacity = pressed_ ? kPressOpacity : hovered_ ? kHoverOpacity : 0.0;
-    if (opacity == 0.0) return;
-    QColor layer = Theme::color(Theme::current().scheme().onSurface);
-    layer.setAlphaF(float(opacity));
-    QPainter(this).fillRect(rect(), layer);
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) static_cast<QAbstractButton*>(widget())->click();
   }
-
- private:
-  void setHovered(bool hovered) {
-    hovered_ = hovered;
-    update();
-  }
-
-  std::function<void()> onClick_;
-  bool hovered_ = false;
-  bool pressed_ = false;
 };
 
 }  // namespace
 
+SectionHeader::SectionHeader(QWidget* parent) : StateButton(parent) {
+  registerAccessible<SectionHeader, SectionHeaderAccessible>();
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void SectionHeader::paintEvent(QPaintEvent*) {
+  const double opacity = stateLayerOpacity();
+  QPainter painter(this);
+  if (opacity > 0.0) {
+    QColor layer = Theme::color(Theme::current().scheme().onSurface);
+    layer.setAlphaF(float(opacity));
+    painter.fillRect(rect(), layer);
+  }
+  focusIndicator().paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), kFocusRadius);
+}
+
 CollapsibleSection::CollapsibleSection(const QString& iconName, const QString& title,
                                        QWidget* parent)
-    : QWidget(parent), header_(new HeaderLine(this, [this] { toggle(); })), icon_(new IconWidget(iconName, 24)),
+    : QWidget(parent), header_(new SectionHeader(this)), icon_(new IconWidget(iconName, 24)),
       title_(new QLabel), indicator_(new IconWidget(QStringLiteral("expand_more"), 24)),
       animation_(new AnimationController(200ms, this)) {
   const Theme& theme = Theme::current();
@@ -79,6 +78,8 @@ CollapsibleSection::CollapsibleSection(const QString& iconName, const QString& t
   palette.setColor(QPalette::WindowText, Theme::color(theme.scheme().onSurface));
   title_->setPalette(palette);
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  header_->setText(title);
+  connect(header_, &SectionHeader::clicked, this, &CollapsibleSection::toggle);
 
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(16, 0, 16, 0);

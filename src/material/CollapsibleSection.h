@@ -1,13 +1,28 @@
 #pragma once
 
+#include "material/StateButton.h"
+
 #include <QWidget>
 
 class AnimationController;
 class IconWidget;
 class QLabel;
 
+// The clickable header line of a section, with hover and press state layers and a focus
+// indicator. One stop in the Tab order; Space, Enter and Return press it.
+class SectionHeader : public StateButton {
+  Q_OBJECT
+
+ public:
+  explicit SectionHeader(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // A header line (leading icon, title, expand indicator at the end) over a body. A click on the
-// header toggles the body with an animation and reports the new value. No divider lines.
+// header, or its key, toggles the body with an animation and reports the new value. No divider
+// lines. The header reads as a button named by the title, expandable and expanded or not.
 class CollapsibleSection : public QWidget {
   Q_OBJECT
 
@@ -25,7 +40,7 @@ class CollapsibleSection : public QWidget {
 
   void setIconSize(int pixelSize);
   void setTitleFont(const QFont& font);
-  QWidget* header() const { return header_; }
+  SectionHeader* header() const { return header_; }
   QLabel* titleLabel() const { return title_; }
   AnimationController* animation() const { return animation_; }
 
@@ -46,7 +61,7 @@ class CollapsibleSection : public QWidget {
   int bodyHeight(int width) const;
   double shownFraction() const;
 
-  QWidget* header_;
+  SectionHeader* header_;
   IconWidget* icon_;
   QLabel* title_;
   IconWidget* indicator_;

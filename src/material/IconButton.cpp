@@ -1,25 +1,24 @@
 #include "material/IconButton.h"
 
+#include "material/FocusIndicator.h"
 #include "material/Icons.h"
 #include "material/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace {
 constexpr int kSide = 40;
-constexpr double kHoverOpacity = 0.08;
-constexpr double kPressOpacity = 0.10;
 }  // namespace
 
 IconButton::IconButton(const QString& glyph, int iconSize, QWidget* parent)
     : IconButton(new IconWidget(glyph, iconSize), parent) {}
 
 IconButton::IconButton(QWidget* content, QWidget* parent)
-    : QAbstractButton(parent), content_(content),
+    : StateButton(parent), content_(content),
       foreground_(Theme::color(Theme::current().scheme().onSurfaceVariant)) {
   content_->setParent(this);
   content_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setForeground(foreground_);
 }
@@ -28,6 +27,11 @@ void IconButton::setForeground(const QColor& color) {
   foreground_ = color;
   // The content takes the colour through a "color" property when it has one.
   content_->setProperty("color", color);
+  update();
+}
+
+void IconButton::setFocusColor(const QColor& color) {
+  focusColor_ = color;
   update();
 }
 
@@ -42,25 +46,24 @@ void IconButton::resizeEvent(QResizeEvent*) {
                               inner));
 }
 
-void IconButton::enterEvent(QEnterEvent*) {
-  hovered_ = true;
-  update();
-}
-
-void IconButton::leaveEvent(QEvent*) {
-  hovered_ = false;
-  update();
+bool IconButton::event(QEvent* event) {
+  // The tooltip names the button for assistive technology too.
+  if (event->type() == QEvent::ToolTipChange) setAccessibleName(toolTip());
+  return StateButton::event(event);
 }
 
 void IconButton::paintEvent(QPaintEvent*) {
-  const double opacity = isDown() ? kPressOpacity : hovered_ ? kHoverOpacity : 0.0;
-  if (opacity == 0.0) return;
+  const double opacity = stateLayerOpacity();
+  const int side = qMin(width(), height());
+  const QRectF circle((width() - side) / 2.0, (height() - side) / 2.0, side, side);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QColor layer = foreground_;
-  layer.setAlphaF(float(opacity));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(layer);
-  const int side = qMin(width(), height());
-  painter.drawEllipse(QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side));
+  if (opacity > 0.0) {
+    QColor layer = foreground_;
+    layer.setAlphaF(float(opacity));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(layer);
+    painter.drawEllipse(circle);
+  }
+  focusIndicator().paint(painter, circle, side / 2.0, focusColor_);
 }

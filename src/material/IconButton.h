@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "material/StateButton.h"
+
 #include <QColor>
 
-// Round 40-px Material icon button with hover and press state layers. It shows either a named
-// icon glyph or any content widget (such as the menu-to-close icon), centred. Set the tooltip
-// with setToolTip().
-class IconButton : public QAbstractButton {
+// Round 40-px Material icon button with hover and press state layers and a focus indicator. It
+// shows either a named icon glyph or any content widget (such as the menu-to-close icon),
+// centred. Set the tooltip with setToolTip(); it is also the button's accessible name. Space,
+// Enter and Return press it.
+class IconButton : public StateButton {
   Q_OBJECT
 
  public:
@@ -17,17 +19,18 @@ class IconButton : public QAbstractButton {
   // Colour of the glyph and of the state layers; defaults to the theme's onSurfaceVariant.
   void setForeground(const QColor& color);
   QColor foreground() const { return foreground_; }
+  // Colour of the focus indicator; defaults to the theme's secondary colour.
+  void setFocusColor(const QColor& color);
 
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QWidget* content_;
   QColor foreground_;
-  bool hovered_ = false;
+  QColor focusColor_;
 };

@@ -1,8 +1,12 @@
 #include "material/ListRow.h"
 
+#include "material/Accessible.h"
 #include "material/Curves.h"
+#include "material/FocusIndicator.h"
+#include "material/RowList.h"
 #include "material/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <chrono>
@@ -12,15 +16,47 @@ using namespace std::chrono_literals;
 namespace {
 constexpr int kPadding = 16;
 constexpr int kBadgeDiameter = 40;
-constexpr double kHoverOpacity = 0.08;
-constexpr double kPressOpacity = 0.10;
+constexpr double kFocusRadius = 8.0;
+
+// An item of its list: selectable, focused while it is the current row of a focused list.
+class ListRowAccessible : public QAccessibleWidget {
+ public:
+  explicit ListRowAccessible(ListRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+  QAccessibleInterface* parent() const override {
+    const RowList* list = this->list();
+    return list ? QAccessible::queryAccessibleInterface(const_cast<RowList*>(list)) : QAccessibleWidget::parent();
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    const auto* row = static_cast<const ListRow*>(widget());
+    s.selectable = true;
+    s.selected = row->isSelected();
+    s.focusable = true;
+    const RowList* list = this->list();
+    s.focused = list && list->hasFocus() && list->rowAt(list->currentRow()) == row;
+    return s;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) static_cast<ListRow*>(widget())->click();
+  }
+
+ private:
+  const RowList* list() const {
+    const QWidget* viewport = widget()->parentWidget();
+    return viewport ? qobject_cast<const RowList*>(viewport->parentWidget()) : nullptr;
+  }
+};
+
 }  // namespace
 
 ListRow::ListRow(QWidget* parent)
-    : QAbstractButton(parent), background_(QColor(Qt::transparent), 180ms, curves::easeOut()),
+    : StateButton(parent), background_(QColor(Qt::transparent), 180ms, curves::easeOut()),
       badge_(Theme::color(Theme::current().scheme().primary), 200ms, curves::linear()),
       badgeText_(Theme::color(Theme::current().scheme().onPrimary)) {
-  setCursor(Qt::PointingHandCursor);
+  registerAccessible<ListRow, ListRowAccessible>();
+  setFocusPolicy(Qt::NoFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(&background_, &TransitionTiming::changed, this, qOverload<>(&QWidget::update));
   connect(&badge_, &TransitionTiming::changed, this, qOverload<>(&QWidget::update));
@@ -28,12 +64,23 @@ ListRow::ListRow(QWidget* parent)
 
 void ListRow::setNumber(int number) {
   number_ = number;
+  updateAccessibleName();
   update();
 }
 
 void ListRow::setTitle(const QString& title) {
   title_ = title;
-  setAccessibleName(title);
+  updateAccessibleName();
+  update();
+}
+
+void ListRow::updateAccessibleName() {
+  setAccessibleName(QString::number(number_) + QStringLiteral(". ") + title_);
+}
+
+void ListRow::setFocusShown(bool shown) {
+  if (shown == focusShown_) return;
+  focusShown_ = shown;
   update();
 }
 
@@ -63,23 +110,13 @@ void ListRow::skipTransitions() {
 
 QSize ListRow::sizeHint() const { return {280, kHeight}; }
 
-void ListRow::enterEvent(QEnterEvent*) {
-  hovered_ = true;
-  update();
-}
-
-void ListRow::leaveEvent(QEvent*) {
-  hovered_ = false;
-  update();
-}
-
 void ListRow::paintEvent(QPaintEvent*) {
   const Theme& theme = Theme::current();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(rect(), background_.value());
 
-  const double layerOpacity = isDown() ? kPressOpacity : hovered_ ? kHoverOpacity : 0.0;
+  const double layerOpacity = stateLayerOpacity();
   if (layerOpacity > 0.0) {
     QColor layer = Theme::color(theme.scheme().onSurface);
     layer.setAlphaF(float(layerOpacity));
@@ -101,4 +138,6 @@ void ListRow::paintEvent(QPaintEvent*) {
   painter.setPen(titleColor());
   const QString shown = QFontMetrics(font).elidedText(title_, Qt::ElideRight, textBox.width());
   painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+
+  if (focusShown_) FocusIndicator::paintRing(painter, QRectF(rect()).adjusted(2, 2, -2, -2), kFocusRadius);
 }

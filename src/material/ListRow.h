@@ -1,14 +1,16 @@
 #pragma once
 
 #include "material/ImplicitTransition.h"
+#include "material/StateButton.h"
 
-#include <QAbstractButton>
 #include <QColor>
 
 // One list row: a round badge with a number, then a title. Background and badge colours follow
 // their targets through implicit transitions (180 ms ease-out and 200 ms linear). A selected row
-// shows its title in the theme's primary colour.
-class ListRow : public QAbstractButton {
+// shows its title in the theme's primary colour. Rows take no focus themselves: their list does,
+// and shows the focus indicator on its current row. Assistive technology reads the row as
+// "<number>. <title>".
+class ListRow : public StateButton {
   Q_OBJECT
 
  public:
@@ -22,6 +24,9 @@ class ListRow : public QAbstractButton {
   QString title() const { return title_; }
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
+  // Shows the focus indicator, for the current row of a list that has keyboard focus.
+  void setFocusShown(bool shown);
+  bool isFocusShown() const { return focusShown_; }
 
   void setBackgroundColor(const QColor& color);
   void setBadgeColor(const QColor& color);
@@ -38,14 +43,14 @@ class ListRow : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
+  void updateAccessibleName();
+
   int number_ = 0;
   QString title_;
   bool selected_ = false;
-  bool hovered_ = false;
+  bool focusShown_ = false;
   ColorTransition background_;
   ColorTransition badge_;
   QColor badgeText_;

@@ -5,12 +5,14 @@
 
 #include <functional>
 
+class FocusIndicator;
 class ListRow;
 
 // Vertically scrolling list of ListRows of fixed height with 1-px separators between them. Only
 // the rows in view exist; they are built on demand as they scroll in and dropped as they leave.
 // Rows are widgets (not delegate paintings) so that each keeps its own running colour
-// transitions across refreshes.
+// transitions across refreshes. The list is one stop in the Tab order with a current row: Up,
+// Down, Home, End, Page Up and Page Down move it, and Enter, Return or Space report it as clicked.
 class RowList : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -34,6 +36,11 @@ class RowList : public QAbstractScrollArea {
   static int rowTop(int index);
   void scrollToRow(int index);
 
+  // The row keys act on: -1 while the list is empty. A new row count makes it the first row.
+  int currentRow() const { return current_; }
+  // Makes `index` current and scrolls it fully into view; out-of-range indices are ignored.
+  void setCurrentRow(int index);
+
  signals:
   void rowClicked(int index);
 
@@ -42,12 +49,19 @@ class RowList : public QAbstractScrollArea {
   void showEvent(QShowEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void layoutRows(bool reconfigure);
   int contentHeight() const;
+  void ensureVisible(int index);
+  void showFocus();
+  void announceCurrent();
 
   RowBuilder builder_;
   int count_ = 0;
+  int current_ = -1;
   QMap<int, ListRow*> rows_;
+  FocusIndicator* focus_;
 };

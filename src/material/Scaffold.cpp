@@ -1,9 +1,12 @@
 #include "material/Scaffold.h"
 
 #include "material/AnimationController.h"
+#include "material/FocusIndicator.h"
+#include "material/IconButton.h"
 #include "material/Theme.h"
 #include "material/TopBar.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,7 +66,8 @@ class DrawerOverlay : public QWidget {
  public:
   DrawerOverlay(Scaffold* scaffold, AnimationController* slide)
       : QWidget(scaffold), scaffold_(scaffold), slide_(slide), sheet_(new DrawerSheet(this)) {
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the barrier or the sheet keeps the focus in the drawer, off the Tab chain.
+    setFocusPolicy(Qt::ClickFocus);
     hide();
   }
 
@@ -129,22 +133,55 @@ QWidget* Scaffold::drawer() const { return overlay_->sheet()->content(); }
 
 int Scaffold::drawerWidth() const { return overlay_->sheet()->width(); }
 
-void Scaffold::openDrawer() {
+namespace {
+
+bool takesTabFocus(const QWidget* w) {
+  return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+// The next (or previous) control after `from` in the focus chain that lies inside `area`.
+QWidget* nextInside(QWidget* area, QWidget* from, bool next) {
+  for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+       w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (area->isAncestorOf(w) && takesTabFocus(w)) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Qt::FocusReason Scaffold::continuingReason() const { return FocusIndicator::reasonFrom(QApplication::focusWidget()); }
+
+void Scaffold::openDrawer() { openDrawer(continuingReason()); }
+
+void Scaffold::openDrawer(Qt::FocusReason reason) {
   if (open_ || !drawer()) return;
   open_ = true;
   overlay_->setGeometry(rect());
   overlay_->place();
   overlay_->show();
   overlay_->raise();
-  overlay_->setFocus(Qt::OtherFocusReason);
+  // Keys go to the drawer, never to what lies behind the barrier.
+  if (QWidget* first = nextInside(overlay_, overlay_, true))
+    first->setFocus(reason);
+  else
+    overlay_->setFocus(reason);
   emit drawerChanged(true);
   slide_->forward();
 }
 
-void Scaffold::closeDrawer() {
+void Scaffold::closeDrawer() { closeDrawer(continuingReason()); }
+
+void Scaffold::closeDrawer(Qt::FocusReason reason) {
   if (!open_) return;
   open_ = false;
-  if (overlay_->isAncestorOf(focusWidget()) || overlay_->hasFocus()) setFocus(Qt::OtherFocusReason);
+  if (overlay_->isAncestorOf(focusWidget()) || overlay_->hasFocus()) {
+    QWidget* leading = topBar_ ? topBar_->leading() : nullptr;
+    if (leading && leading->isVisible())
+      leading->setFocus(reason);
+    else
+      setFocus(reason);
+  }
   emit drawerChanged(false);
   slide_->reverse();
 }
@@ -155,10 +192,19 @@ bool Scaffold::handleBack() {
   return true;
 }
 
+bool Scaffold::focusNextPrevChild(bool next) {
+  if (!open_) return QWidget::focusNextPrevChild(next);
+  // While the drawer is open, Tab cycles through its controls only.
+  QWidget* from = focusWidget() ? focusWidget() : overlay_;
+  if (QWidget* to = nextInside(overlay_, from, next)) to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
 void Scaffold::resizeEvent(QResizeEvent*) { place(); }
 
 void Scaffold::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && handleBack()) {
+  if (event->key() == Qt::Key_Escape && open_) {
+    closeDrawer(Qt::ShortcutFocusReason);
     event->accept();
     return;
   }

@@ -20,6 +20,7 @@ SearchField::SearchField(const QString& hint, QWidget* parent)
   icon_->setColor(Theme::color(theme.scheme().onSurfaceVariant));
   editor_->setFrame(false);
   editor_->setPlaceholderText(hint);
+  editor_->setAccessibleName(hint);
   editor_->setFont(theme.font(TextRole::bodyLarge));
   editor_->setClearButtonEnabled(false);
   editor_->setAttribute(Qt::WA_MacShowFocusRect, false);

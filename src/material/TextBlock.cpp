@@ -1,9 +1,12 @@
 #include "material/TextBlock.h"
 
+#include "material/Accessible.h"
 #include "material/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 
 #include <cmath>
@@ -19,24 +22,64 @@ QString forLayout(const QString& text) {
   return out;
 }
 
+// The layout may break lines wherever Unicode allows (after a slash or a hyphen too); a word
+// joiner at every such place that does not follow white space leaves only breaks between words.
+QString wrapsAtSpacesOnly(const QString& text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+  QString out;
+  out.reserve(text.size());
+  qsizetype from = 0;
+  for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) {
+    out += QStringView(text).mid(from, at - from);
+    from = at;
+    if (!text.at(at - 1).isSpace()) out += QChar(0x2060);
+  }
+  out += QStringView(text).mid(from);
+  return out;
+}
+
+QString forWrapping(const QString& text) { return wrapsAtSpacesOnly(forLayout(text)); }
+
 QString oneLine(const QString& text) {
   QString out = forLayout(text);
   out.replace(QChar::LineSeparator, QChar(' '));
   return out;
 }
 
+QTextOption wrapOption() {
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(QTextOption::WordWrap);
+  return option;
+}
+
+// Static text that reads as the whole text, whatever part of it is shown.
+class TextBlockAccessible : public QAccessibleWidget {
+ public:
+  explicit TextBlockAccessible(TextBlock* block) : QAccessibleWidget(block, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return static_cast<const TextBlock*>(widget())->text();
+    return QAccessibleWidget::text(t);
+  }
+};
+
 }  // namespace
 
 TextBlock::TextBlock(const QString& text, QWidget* parent)
     : QWidget(parent), text_(text), color_(Theme::color(Theme::current().scheme().onSurface)) {
+  registerAccessible<TextBlock, TextBlockAccessible>();
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
 }
 
 void TextBlock::setText(const QString& text) {
+  if (text == text_) return;
   text_ = text;
   invalidate();
+  QAccessibleEvent event(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
 }
 
 void TextBlock::setOverflow(Overflow overflow) {
@@ -64,6 +107,7 @@ void TextBlock::setColor(const QColor& color) {
 void TextBlock::invalidate() {
   layout_.reset();
   layoutWidth_ = -1;
+  widestWord_ = -1;
   updateGeometry();
   update();
 }
@@ -75,11 +119,9 @@ void TextBlock::changeEvent(QEvent* event) {
 
 const QTextLayout& TextBlock::layoutFor(int width) const {
   if (layout_ && layoutWidth_ == width) return *layout_;
-  layout_ = std::make_unique<QTextLayout>(forLayout(text_), font());
+  layout_ = std::make_unique<QTextLayout>(forWrapping(text_), font());
   layoutWidth_ = width;
-  QTextOption option(Qt::AlignLeft);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout_->setTextOption(option);
+  layout_->setTextOption(wrapOption());
   layout_->setCacheEnabled(true);
   const double step = lineHeight();
   layout_->beginLayout();
@@ -114,12 +156,26 @@ QSize TextBlock::sizeHint() const {
   return {natural, heightForWidth(natural)};
 }
 
+int TextBlock::widestWordWidth() const {
+  if (widestWord_ >= 0) return widestWord_;
+  // Laid out at no width, every line holds exactly one unbreakable run.
+  QTextLayout layout(forWrapping(text_), font());
+  layout.setTextOption(wrapOption());
+  double widest = 0.0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(0.0);
+    widest = qMax(widest, line.naturalTextWidth());
+  }
+  layout.endLayout();
+  widestWord_ = int(std::ceil(widest - 1e-6));
+  return widestWord_;
+}
+
 QSize TextBlock::minimumSizeHint() const {
   const int oneLineHeight = int(std::ceil(lineHeight() - 1e-6));
   if (overflow_ == Overflow::ellipsis) return {0, oneLineHeight};
-  // A few characters, or the whole text when it is shorter.
-  const int natural = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(oneLine(text_))));
-  return {qMin(natural, QFontMetrics(font()).averageCharWidth() * 4), oneLineHeight};
+  return {widestWordWidth(), oneLineHeight};
 }
 
 void TextBlock::paintEvent(QPaintEvent*) {

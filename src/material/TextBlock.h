@@ -7,9 +7,11 @@
 
 #include <memory>
 
-// Plain text with a fixed line height (never markup): either wrapped at word boundaries over as
-// many lines as it needs, or kept on one line and cut with an ellipsis. Each line's glyphs are
-// centred in its line box, so extra line height is shared above and below.
+// Plain text with a fixed line height (never markup): either wrapped over as many lines as it
+// needs, or kept on one line and cut with an ellipsis. Wrapping breaks only at white space, never
+// inside a word or a figure, not even after a slash or a hyphen, and the block asks its layout for at least the width of its
+// widest word. Each line's glyphs are centred in its line box, so extra line height is shared
+// above and below. Assistive technology reads the whole text as static text.
 class TextBlock : public QWidget {
   Q_OBJECT
 
@@ -32,6 +34,8 @@ class TextBlock : public QWidget {
   int lineCount(int width) const;
   // The text drawn on the single line of the ellipsis mode at the current width.
   QString shownText() const;
+  // Width of the widest run of text that wrapping never breaks.
+  int widestWordWidth() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -53,4 +57,5 @@ class TextBlock : public QWidget {
   QColor color_;
   mutable std::unique_ptr<QTextLayout> layout_;
   mutable int layoutWidth_ = -1;
+  mutable int widestWord_ = -1;
 };

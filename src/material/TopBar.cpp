@@ -1,9 +1,9 @@
 #include "material/TopBar.h"
 
 #include "material/IconButton.h"
+#include "material/TextBlock.h"
 #include "material/Theme.h"
 
-#include <QLabel>
 #include <QPainter>
 
 namespace {
@@ -13,15 +13,11 @@ constexpr int kTitleSpacing = 16;
 }  // namespace
 
 TopBar::TopBar(const QString& title, QWidget* parent)
-    : QWidget(parent), title_(new QLabel(this)),
+    : QWidget(parent), title_(new TextBlock(title, this)),
       background_(Theme::color(Theme::current().scheme().surface)) {
-  const Theme& theme = Theme::current();
-  title_->setTextFormat(Qt::PlainText);
-  title_->setFont(theme.font(TextRole::titleLarge));
-  QPalette palette = title_->palette();
-  palette.setColor(QPalette::WindowText, Theme::color(theme.scheme().onSurface));
-  title_->setPalette(palette);
-  title_->setText(title);
+  title_->setOverflow(TextBlock::Overflow::ellipsis);
+  title_->setFont(Theme::current().font(TextRole::titleLarge));
+  title_->setLineHeight(Theme::lineHeight(TextRole::titleLarge));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -35,6 +31,7 @@ void TopBar::setLeading(IconButton* button) {
   if (leading_) {
     leading_->setParent(this);
     leading_->setForeground(Theme::color(Theme::current().scheme().onSurface));
+    styleLeading();
     leading_->show();
   }
   place();
@@ -42,7 +39,15 @@ void TopBar::setLeading(IconButton* button) {
 
 void TopBar::setBackgroundColor(const QColor& color) {
   background_ = color;
+  styleLeading();
   update();
+}
+
+void TopBar::styleLeading() {
+  if (!leading_) return;
+  // The focus ring must stand out from the bar: light on a dark bar, the theme's own otherwise.
+  const ColorScheme& s = Theme::current().scheme();
+  leading_->setFocusColor(Theme::color(background_.lightnessF() < 0.5 ? s.surface : s.secondary));
 }
 
 QSize TopBar::sizeHint() const { return {kLeadingWidth + 2 * kTitleSpacing + title_->sizeHint().width(), kHeight}; }
@@ -62,6 +67,6 @@ void TopBar::place() {
                           hint.width(), hint.height());
     x = kLeadingWidth + kTitleSpacing;
   }
-  const int h = title_->sizeHint().height();
+  const int h = int(title_->lineHeight());
   title_->setGeometry(x, (height() - h) / 2, qMax(0, width() - x - kTitleSpacing), h);
 }

@@ -3,9 +3,10 @@
 #include <QWidget>
 
 class IconButton;
-class QLabel;
+class TextBlock;
 
-// Small top app bar: an optional leading button, then the title at the start.
+// Small top app bar: an optional leading button, then the title at the start, on one line cut
+// with an ellipsis when the bar is too narrow for it.
 class TopBar : public QWidget {
   Q_OBJECT
 
@@ -14,7 +15,7 @@ class TopBar : public QWidget {
 
   void setTitle(const QString& title);
   QString title() const;
-  QLabel* titleLabel() const { return title_; }
+  TextBlock* titleLabel() const { return title_; }
 
   // Takes ownership; replaces any previous leading button.
   void setLeading(IconButton* button);
@@ -31,8 +32,9 @@ class TopBar : public QWidget {
 
  private:
   void place();
+  void styleLeading();
 
   IconButton* leading_ = nullptr;
-  QLabel* title_;
+  TextBlock* title_;
   QColor background_;
 };

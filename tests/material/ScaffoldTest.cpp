@@ -5,6 +5,7 @@
 #include "material/MenuCloseIcon.h"
 #include "material/Scaffold.h"
 #include "material/SearchField.h"
+#include "material/TextBlock.h"
 #include "material/TopBar.h"
 
 #include <gtest/gtest.h>
