@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "map/MapView.h"
 
 #include <benchmark/benchmark.h>
@@ -63,13 +64,34 @@ std::vector<std::shared_ptr<const Ring>> boundaryRings() {
   return rings;
 }
 
+// Every edge cut into 16 equal pieces: the same shapes with 16 times the vertices.
+std::vector<std::shared_ptr<const Ring>> splitRings(const std::vector<std::shared_ptr<const Ring>>& rings) {
+  std::vector<std::shared_ptr<const Ring>> split;
+  for (const auto& ring : rings) {
+    Ring points;
+    for (size_t i = 0; i + 1 < ring->size(); ++i) {
+      const GeoPoint a = (*ring)[i], b = (*ring)[i + 1];
+      for (int k = 0; k < 16; ++k) {
+        const double t = k / 16.0;
+        points.push_back({a.latitude + (b.latitude - a.latitude) * t,
+                          a.longitude + (b.longitude - a.longitude) * t});
+      }
+    }
+    if (!ring->empty()) points.push_back(ring->back());
+    split.push_back(std::make_shared<const Ring>(std::move(points)));
+  }
+  return split;
+}
+
 // The screen's composition: tiles, 43+ municipality polygons, the world mask with every ring as
-// a hole, and a marker; tiles come from memory only.
+// a hole, and a marker; tiles come from memory only. Time moves only when a frame says so, a
+// frame's worth at a time, so that the work the view does between frames is counted.
 class Scene {
  public:
-  Scene() : view(TileSource{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")}, &network, &clock) {
-    view.resize(1920, 1080);
-    const auto rings = boundaryRings();
+  Scene(QSize size, const std::vector<std::shared_ptr<const Ring>>& rings)
+      : view(TileSource{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")}, &network, &clock),
+        size(size) {
+    view.resize(size);
     vertices = 0;
     std::vector<PolygonDesc> polygons;
     for (const auto& ring : rings) {
@@ -92,9 +114,13 @@ class Scene {
     painter.setPen(QColor(0xAA, 0xD3, 0xDF));
     painter.drawLine(0, 40, 256, 200);
     painter.drawRect(0, 0, 255, 255);
+    const qreal dpr = view.devicePixelRatioF();
+    target = QImage((QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
+    target.setDevicePixelRatio(dpr);
   }
 
-  Camera fitted() const { return fitCamera(kTamaulipasBounds, {16, 90, 16, 16}, QSizeF(1920, 1080)); }
+  Camera fitted() const { return fitCamera(kTamaulipasBounds, {16, 90, 16, 16}, QSizeF(size)); }
+  QPointF centre() const { return QPointF(size.width() / 2.0, size.height() / 2.0); }
 
   // Puts every tile this camera shows into the memory cache.
   void warm(const Camera& camera) {
@@ -114,20 +140,32 @@ class Scene {
     return timer.elapsedMs();
   }
 
+  // A frame's worth of time passes (the view's frame callbacks run), then the view is painted.
+  void tickAndRender() {
+    clock.advance(MapView::kFrameMs);
+    view.render(&target);
+  }
+
   QNetworkAccessManager network;
-  SystemClock clock;
+  ManualClock clock;
   MapView view;
+  QSize size;
   QImage tile;
-  QImage target{1920, 1080, QImage::Format_RGB32};
+  QImage target;
   size_t vertices = 0;
 };
 
 Scene& scene() {
-  static Scene s;
+  static Scene s(QSize(1920, 1080), boundaryRings());
   return s;
 }
 
-void report(benchmark::State& state, const std::vector<std::pair<double, double>>& frames) {
+Scene& splitScene() {
+  static Scene s(QSize(1920, 1080), splitRings(boundaryRings()));
+  return s;
+}
+
+void report(benchmark::State& state, const Scene& scene, const std::vector<std::pair<double, double>>& frames) {
   std::vector<double> wall, cpu;
   for (const auto& [w, c] : frames) {
     wall.push_back(w);
@@ -143,13 +181,12 @@ void report(benchmark::State& state, const std::vector<std::pair<double, double>
   state.counters["max_ms"] = wall.back();
   state.counters["cpu_p50_ms"] = at(cpu, 0.50);
   state.counters["cpu_p95_ms"] = at(cpu, 0.95);
-  const auto& times = frames;
-  state.counters["vertices"] = double(scene().vertices);
-  state.counters["frames"] = double(times.size());
+  state.counters["cpu_max_ms"] = cpu.back();
+  state.counters["vertices"] = double(scene.vertices);
+  state.counters["frames"] = double(frames.size());
 }
 
-void frames(benchmark::State& state, Camera camera) {
-  Scene& s = scene();
+void frames(benchmark::State& state, Scene& s, Camera camera) {
   s.warm(camera);
   std::vector<std::pair<double, double>> times;
   int flip = 0;
@@ -159,26 +196,48 @@ void frames(benchmark::State& state, Camera camera) {
     c.zoom += (++flip % 2) * 1e-12;
     times.push_back(s.frameMs(c));
   }
-  report(state, times);
+  report(state, s, times);
 }
 
-void BM_FrameAtFittedZoom(benchmark::State& state) { frames(state, scene().fitted()); }
+void BM_FrameAtFittedZoom(benchmark::State& state) { frames(state, scene(), scene().fitted()); }
 BENCHMARK(BM_FrameAtFittedZoom)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_FrameAtZoom12(benchmark::State& state) {
-  frames(state, Camera{{23.74, -99.15}, 12.0, 0.0});
+  frames(state, scene(), Camera{{23.74, -99.15}, 12.0, 0.0});
 }
 BENCHMARK(BM_FrameAtZoom12)->Iterations(200)->Unit(benchmark::kMillisecond);
 
-// A mouse drag of 120 moves, each 8 pixels further west and 3 further north, one frame each.
+void BM_FrameSplit16AtFittedZoom(benchmark::State& state) {
+  frames(state, splitScene(), splitScene().fitted());
+}
+BENCHMARK(BM_FrameSplit16AtFittedZoom)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A 2560x1600 screen at scale 2: run with QT_SCALE_FACTOR=2.
+void BM_FrameAtFittedZoomHighDensity(benchmark::State& state) {
+  static Scene s(QSize(1280, 800), boundaryRings());
+  if (s.view.devicePixelRatioF() != 2.0) {
+    state.SkipWithError("needs a device pixel ratio of 2 (QT_SCALE_FACTOR=2)");
+    return;
+  }
+  frames(state, s, s.fitted());
+}
+BENCHMARK(BM_FrameAtFittedZoomHighDensity)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A mouse drag of 120 moves, each 8 pixels further west and 3 further north, a frame's time apart,
+// then let go: the map flings on and stops. Each frame counts the view's work since the last one
+// (refilling its vector image among it). Counters: the drag's frames as p50/p95/max, the fling's
+// frames in fling_max, and the frame after the map came to rest in after_end.
 void BM_Pan120Steps(benchmark::State& state) {
   Scene& s = scene();
   const Camera start = s.fitted();
+  const QPointF centre = s.centre();
   for (int i = 0; i < 120; ++i) {
-    s.warm(MapTransform::placing(start.centre, QPointF(960 - 8.0 * i, 540 - 3.0 * i), start.zoom,
-                                 0.0, QSizeF(1920, 1080)));
+    s.warm(MapTransform::placing(start.centre, centre - QPointF(8.0 * i, 3.0 * i), start.zoom, 0.0,
+                                 QSizeF(s.size)));
   }
   std::vector<std::pair<double, double>> times;
+  double flingMax = 0.0, cpuFlingMax = 0.0;
+  std::vector<double> afterEnd, cpuAfterEnd;
   const qint64 rendersBefore = s.view.vectorRenderCount();
   const auto mouse = [&](QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
     QMouseEvent event(type, pos, s.view.mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -186,41 +245,72 @@ void BM_Pan120Steps(benchmark::State& state) {
   };
   for (auto _ : state) {
     s.view.setCamera(start);
-    mouse(QEvent::MouseButtonPress, {960, 540}, Qt::LeftButton);
+    s.tickAndRender();
+    mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    QPointF pos = centre;
     for (int i = 1; i <= 120; ++i) {
-      mouse(QEvent::MouseMove, {960 - 8.0 * i, 540 - 3.0 * i}, Qt::LeftButton);
+      pos = centre - QPointF(8.0 * i, 3.0 * i);
       const FrameTimer timer;
-      s.view.render(&s.target);
+      mouse(QEvent::MouseMove, pos, Qt::LeftButton);
+      s.tickAndRender();
       times.push_back(timer.elapsedMs());
     }
-    mouse(QEvent::MouseButtonRelease, {960 - 8.0 * 120, 540 - 3.0 * 120}, Qt::NoButton);
+    mouse(QEvent::MouseButtonRelease, pos, Qt::NoButton);
+    // The fling's frames, until the camera stays put: the last frame that moved it was painted at
+    // rest (or, without a fling, the first frame after letting go).
+    std::vector<std::pair<double, double>> after;
+    size_t rest = 0;
+    for (size_t frame = 0; frame < 600; ++frame) {
+      const Camera before = s.view.camera();
+      const FrameTimer timer;
+      s.tickAndRender();
+      after.push_back(timer.elapsedMs());
+      if (s.view.camera() == before) break;
+      rest = frame;
+    }
+    for (size_t frame = 0; frame < rest; ++frame) {
+      flingMax = std::max(flingMax, after[frame].first);
+      cpuFlingMax = std::max(cpuFlingMax, after[frame].second);
+    }
+    afterEnd.push_back(after[rest].first);
+    cpuAfterEnd.push_back(after[rest].second);
   }
-  report(state, times);
+  report(state, s, times);
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["fling_max_ms"] = flingMax;
+  state.counters["cpu_fling_max_ms"] = cpuFlingMax;
+  state.counters["after_end_ms"] = median(afterEnd);
+  state.counters["cpu_after_end_ms"] = median(cpuAfterEnd);
   state.counters["vector_renders"] = double(s.view.vectorRenderCount() - rendersBefore);
 }
 BENCHMARK(BM_Pan120Steps)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// A wheel burst over the view's centre: 30 steps of +0.1 zoom, crossing a whole tile level, one
-// frame each.
+// A wheel burst over the view's centre: 30 steps of +0.1 zoom, crossing a whole tile level, a
+// frame's time apart.
 void BM_WheelZoom30Steps(benchmark::State& state) {
   Scene& s = scene();
   const Camera start = s.fitted();
   for (int i = 0; i <= 30; ++i) s.warm(Camera{start.centre, start.zoom + 0.1 * i, 0.0});
   std::vector<std::pair<double, double>> times;
-  const QPointF centre(960, 540);
+  const QPointF centre = s.centre();
   for (auto _ : state) {
     s.view.setCamera(start);
-    s.view.render(&s.target);
+    s.tickAndRender();
     for (int i = 1; i <= 30; ++i) {
+      const FrameTimer timer;
       QWheelEvent event(centre, s.view.mapToGlobal(centre), QPoint(0, 20), QPoint(0, 120), Qt::NoButton,
                         Qt::NoModifier, Qt::NoScrollPhase, false);
       QCoreApplication::sendEvent(&s.view, &event);
-      const FrameTimer timer;
-      s.view.render(&s.target);
+      s.tickAndRender();
       times.push_back(timer.elapsedMs());
     }
+    // The burst settles.
+    for (int frame = 0; frame < 20; ++frame) s.tickAndRender();
   }
-  report(state, times);
+  report(state, s, times);
   state.counters["zoom_end"] = s.view.camera().zoom;
   state.counters["zoom_start"] = start.zoom;
 }

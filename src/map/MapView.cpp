@@ -39,7 +39,7 @@ MapView::~MapView() {
 }
 
 PolygonLayer* MapView::addPolygonLayer() {
-  auto* layer = new PolygonLayer(this);
+  auto* layer = new PolygonLayer(m_rings, this);
   m_vectorLayers.push_back(layer);
   const auto changed = [this] {
     m_vectors.invalidate();
@@ -130,6 +130,8 @@ void MapView::paintBase(QPainter& painter, const MapTransform& transform) {
   m_tiles->updateView(transform);
   m_tiles->paint(painter, transform, !moving);
   if (!m_vectorLayers.empty()) m_vectors.paint(painter, transform, m_vectorLayers, moving);
+  // What the frame did not show of the vector image is painted on the frames after.
+  if (!m_vectors.isComplete()) scheduleFrame();
   // A fade seen here gets one more frame, so the frame after its end shows it finished.
   m_fadeFrameDue = m_tiles->isFading();
   if (m_fadeFrameDue) scheduleFrame();
@@ -204,6 +206,7 @@ void MapView::onFrame() {
     }
   }
   if (std::exchange(m_fadeFrameDue, false)) baseChanged();
+  if (m_vectors.refill(m_vectorLayers)) scheduleFrame();
 }
 
 void MapView::reportTap(QPointF screenPos) {

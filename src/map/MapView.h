@@ -109,6 +109,7 @@ class MapView : public QWidget, private GestureTarget {
   QColor m_background = QColor::fromRgba(kDefaultBackground);
   TileLayer* m_tiles;
   std::vector<MapLayer*> m_vectorLayers;
+  std::shared_ptr<RingCache> m_rings = std::make_shared<RingCache>();  // shared by those layers
   VectorCache m_vectors;
   MarkerLayer* m_marker;
   std::optional<QRectF> m_markerRect;

@@ -1,45 +1,31 @@
 #include "map/PolygonLayer.h"
 
-#include "geo/Mercator.h"
-
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Rings are projected at this zoom; a frame only scales and moves them.
-constexpr double kReferenceZoom = 0.0;
+// Bands are cut this far beyond their rows at least: the cuts stay the same from frame to frame
+// and from one restyle to the next, and so do the pixels.
+constexpr double kMinOverlap = 8.0;
+// Wider than any view: a band's clip only bounds its rows.
+constexpr int kClipReach = 1 << 20;
 
-void project(PolygonLayer::Projected& slot) {
-  const Ring& ring = *slot.ring;
-  slot.world.reserve(ring.size());
-  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-  for (GeoPoint p : ring) {
-    p.latitude = std::clamp(p.latitude, -kMercatorMaxLatitude, kMercatorMaxLatitude);
-    const WorldPoint w = mercatorProject(p, kReferenceZoom);
-    slot.world.emplace_back(w.x, w.y);
-    minX = std::min(minX, w.x);
-    minY = std::min(minY, w.y);
-    maxX = std::max(maxX, w.x);
-    maxY = std::max(maxY, w.y);
-  }
-  if (!ring.empty()) slot.bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+bool isFilled(const PolygonDesc& d) { return d.filled && d.fillColor.alpha() > 0; }
+bool isBordered(const PolygonDesc& d) { return d.borderWidth > 0.0 && d.borderColor.alpha() > 0; }
+
+// Unlike QRectF::intersects, counts boxes without width or height (a ring along a meridian).
+bool touches(const QRectF& a, const QRectF& b) {
+  return a.left() <= b.right() && a.right() >= b.left() && a.top() <= b.bottom() &&
+         a.bottom() >= b.top();
 }
 
 }  // namespace
 
-const PolygonLayer::Projected* PolygonLayer::projected(const std::shared_ptr<const Ring>& ring,
-                                                       std::vector<Projected*>& fresh) {
-  auto& slot = m_cache[ring.get()];
-  if (!slot) {
-    slot = std::make_unique<Projected>();
-    slot->ring = ring;
-    fresh.push_back(slot.get());
-  }
-  return slot.get();
-}
+PolygonLayer::PolygonLayer(QObject* parent) : PolygonLayer(std::make_shared<RingCache>(), parent) {}
+
+PolygonLayer::PolygonLayer(std::shared_ptr<RingCache> rings, QObject* parent)
+    : MapLayer(parent), m_ringCache(std::move(rings)) {}
 
 void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   for (PolygonDesc& p : polygons) {
@@ -54,25 +40,18 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
     emit changedWithin(restyled->first, restyled->second);
     return;
   }
-  // Keep the projections of rings still in use, drop the rest.
-  std::unordered_map<const Ring*, std::unique_ptr<Projected>> previous;
-  previous.swap(m_cache);
-  std::vector<Projected*> fresh;
-  const auto reuse = [&](const std::shared_ptr<const Ring>& ring) {
-    auto it = previous.find(ring.get());
-    if (it != previous.end()) m_cache.emplace(ring.get(), std::move(it->second));
-    return projected(ring, fresh);
-  };
-  m_rings.clear();
-  m_rings.reserve(polygons.size());
+  // Rings still in use keep their projections; the rest are let go.
+  std::vector<ProjectedRing*> fresh;
+  std::vector<std::vector<std::shared_ptr<const ProjectedRing>>> rings;
+  rings.reserve(polygons.size());
   for (const PolygonDesc& p : polygons) {
-    std::vector<const Projected*> rings{reuse(p.outline)};
-    for (const auto& hole : p.holes) rings.push_back(reuse(hole));
-    m_rings.push_back(std::move(rings));
+    std::vector<std::shared_ptr<const ProjectedRing>> own{m_ringCache->find(p.outline, fresh)};
+    for (const auto& hole : p.holes) own.push_back(m_ringCache->find(hole, fresh));
+    rings.push_back(std::move(own));
   }
-  // The first list brings tens of thousands of vertices; they are projected on every core.
-  QtConcurrent::blockingMap(fresh, [](Projected* slot) { project(*slot); });
-  m_projections += qint64(fresh.size());
+  m_ringCache->project(fresh);
+  m_rings = std::move(rings);
+  m_ringCache->prune();
   m_polygons = std::move(polygons);
   emit changed();
 }
@@ -87,102 +66,92 @@ std::optional<std::pair<QRectF, double>> PolygonLayer::restyledArea(
     const PolygonDesc& now = after[i];
     if (was.outline != now.outline || was.holes != now.holes) return std::nullopt;
     if (was == now) continue;
-    for (const Projected* ring : m_rings[i]) area |= ring->bounds;
+    for (const auto& ring : m_rings[i]) area |= ring->bounds();
     reach = std::max({reach, was.borderWidth, now.borderWidth});
   }
   // A border reaches half its width beyond the outline; antialiasing a pixel more.
   return std::make_pair(area, reach / 2.0 + 2.0);
 }
 
-void PolygonLayer::toScreen(const Projected& ring, const QTransform& t) {
+void PolygonLayer::slicePolygon(size_t index, const QTransform& t, int level, const QRectF& area,
+                                const QRectF& reach) {
   const double m11 = t.m11(), m12 = t.m12(), m21 = t.m21(), m22 = t.m22();
   const double dx = t.dx(), dy = t.dy();
-  const size_t n = ring.world.size();
-  ScreenRing out{m_screen.size(), m_screen.size(), t.mapRect(ring.bounds)};
-  QPointF last;
-  for (size_t i = 0; i < n; ++i) {
-    const QPointF& w = ring.world[i];
-    const QPointF s(m11 * w.x() + m21 * w.y() + dx, m12 * w.x() + m22 * w.y() + dy);
-    if (i > 0 && i + 1 < n) {
-      const QPointF d = s - last;
-      if (d.x() * d.x() + d.y() * d.y() < 1.0) continue;
+  for (const auto& ring : m_rings[index]) {
+    if (ring->empty()) continue;
+    const QRectF box = t.mapRect(ring->bounds());
+    if (!touches(box, reach)) continue;
+    const std::vector<QPointF>& world = ring->atLevel(level);
+    m_screen.resize(world.size());
+    for (size_t k = 0; k < world.size(); ++k) {
+      const QPointF& w = world[k];
+      m_screen[k] = QPointF(m11 * w.x() + m21 * w.y() + dx, m12 * w.x() + m22 * w.y() + dy);
     }
-    m_screen.push_back(s);
-    last = s;
-  }
-  out.end = m_screen.size();
-  if (out.end > out.begin) m_screenRings.push_back(out);
-}
-
-void PolygonLayer::appendClipped(const ScreenRing& ring, const QRectF& clip) {
-  if (clip.contains(ring.box)) {
-    m_points.insert(m_points.end(), m_screen.begin() + qsizetype(ring.begin),
-                    m_screen.begin() + qsizetype(ring.end));
-  } else {
-    m_clipper.clip(m_screen.data() + ring.begin, ring.end - ring.begin, clip, m_points);
+    if (area.contains(box)) {
+      m_slicer.slice(m_screen.data(), m_screen.size(), index);
+    } else {
+      m_clipped.clear();
+      m_clipper.clip(m_screen.data(), m_screen.size(), area, m_clipped);
+      m_slicer.slice(m_clipped.data(), m_clipped.size(), index);
+    }
   }
 }
 
-void PolygonLayer::fill(const PolygonDesc& desc, const QRectF& area, QPainter& painter) {
-  // Each ring is its own subpath; the rasteriser cuts holes by the even-odd rule. Filled band by
-  // band, as the rasteriser slows down sharply on one tall shape with many edges; bands meet on
-  // whole pixel rows, so they leave no seams.
-  QRectF extent;
-  for (const ScreenRing& r : m_screenRings) extent |= r.box;
-  extent &= area;
-  if (extent.isEmpty()) return;
-  for (double y = std::floor(extent.top()); y < extent.bottom(); y += kBandHeight) {
-    const QRectF band(area.left(), y, area.width(), kBandHeight);
+void PolygonLayer::paintBand(int band, QPainter& painter) {
+  const std::vector<BandSlicer::Piece>& pieces = m_slicer.pieces(band);
+  if (pieces.empty()) return;
+  const std::vector<QPointF>& points = m_slicer.points(band);
+  painter.save();
+  // Whole rows, on high-density devices too: neighbouring bands meet without a seam.
+  const int top = int(band * kBandHeight);
+  painter.setClipRect(QRect(-kClipReach, top, 2 * kClipReach, int(kBandHeight)), Qt::IntersectClip);
+  // Each ring is its own subpath; the rasteriser cuts holes by the even-odd rule.
+  for (size_t i = 0; i < pieces.size();) {
+    const size_t tag = pieces[i].tag;
     m_path.clear();
     m_path.setFillRule(Qt::OddEvenFill);
-    for (const ScreenRing& r : m_screenRings) {
-      if (!r.box.intersects(band)) continue;
-      m_points.clear();
-      appendClipped(r, band);
-      if (m_points.empty()) continue;
-      m_path.moveTo(m_points.front());
-      for (size_t k = 1; k < m_points.size(); ++k) m_path.lineTo(m_points[k]);
+    for (; i < pieces.size() && pieces[i].tag == tag; ++i) {
+      const BandSlicer::Piece& piece = pieces[i];
+      m_path.moveTo(points[piece.begin]);
+      for (size_t k = piece.begin + 1; k < piece.end; ++k) m_path.lineTo(points[k]);
       m_path.closeSubpath();
     }
-    painter.fillPath(m_path, desc.fillColor);
+    const PolygonDesc& desc = m_polygons[tag];
+    painter.setBrush(isFilled(desc) ? QBrush(desc.fillColor) : QBrush(Qt::NoBrush));
+    if (isBordered(desc)) {
+      painter.setPen(QPen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join));
+    } else {
+      painter.setPen(Qt::NoPen);
+    }
+    painter.drawPath(m_path);
   }
-}
-
-void PolygonLayer::stroke(const PolygonDesc& desc, const QRectF& area, QPainter& painter) {
-  painter.setPen(QPen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join));
-  painter.setBrush(Qt::NoBrush);
-  for (const ScreenRing& r : m_screenRings) {
-    if (!r.box.intersects(area)) continue;
-    m_points.clear();
-    appendClipped(r, area);
-    painter.drawPolygon(m_points.data(), int(m_points.size()));
-  }
+  painter.restore();
 }
 
 void PolygonLayer::paint(QPainter& painter, const MapTransform& transform) {
-  const QTransform t = transform.worldToScreen(kReferenceZoom);
-  // A clip narrows the work to the part being repainted.
-  QRectF view(QPointF(0, 0), transform.viewSize());
-  if (painter.hasClipping()) view &= painter.clipBoundingRect();
-  if (view.isEmpty()) return;
+  const QRectF view(QPointF(0, 0), transform.viewSize());
+  QRectF wanted = view;
+  if (painter.hasClipping()) wanted &= painter.clipBoundingRect();
+  if (wanted.isEmpty()) return;
+  double widest = 0.0;
+  for (const PolygonDesc& d : m_polygons) {
+    if (isBordered(d)) widest = std::max(widest, d.borderWidth);
+  }
+  const double overlap = std::max(kMinOverlap, widest / 2.0 + 2.0);
+  // Rings are cut to this once, whatever part is painted; beyond it they only collapse onto its
+  // edges. Rings beyond `reach` add nothing to the wanted part.
+  const QRectF area = view.adjusted(-overlap - 2.0, -overlap - 2.0, overlap + 2.0, overlap + 2.0);
+  const QRectF reach = wanted.adjusted(-overlap, -overlap, overlap, overlap);
+  const int first = int(std::floor(wanted.top() / kBandHeight));
+  const int last = int(std::ceil(wanted.bottom() / kBandHeight)) - 1;
+  m_slicer.reset(0.0, kBandHeight, overlap, first, last);
+  const QTransform t = transform.worldToScreen(0.0);
+  const int level = ProjectedRing::levelFor(transform.camera().zoom, painter.device()->devicePixelRatioF());
+  for (size_t i = 0; i < m_polygons.size(); ++i) {
+    if (isFilled(m_polygons[i]) || isBordered(m_polygons[i])) slicePolygon(i, t, level, area, reach);
+  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  for (size_t i = 0; i < m_polygons.size(); ++i) {
-    const PolygonDesc& desc = m_polygons[i];
-    const bool filled = desc.filled && desc.fillColor.alpha() > 0;
-    const bool bordered = desc.borderWidth > 0.0 && desc.borderColor.alpha() > 0;
-    if (!filled && !bordered) continue;
-    // Whatever is cut away lies beyond the view by more than half a border.
-    const double margin = desc.borderWidth / 2.0 + 2.0;
-    const QRectF area = view.adjusted(-margin, -margin, margin, margin);
-    m_screen.clear();
-    m_screenRings.clear();
-    for (const Projected* ring : m_rings[i]) {
-      if (!ring->world.empty() && t.mapRect(ring->bounds).intersects(area)) toScreen(*ring, t);
-    }
-    if (m_screenRings.empty()) continue;
-    if (filled) fill(desc, area, painter);
-    if (bordered) stroke(desc, area, painter);
-  }
+  for (int band = first; band <= last; ++band) paintBand(band, painter);
   painter.restore();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/MapLayer.h"
+#include "map/RingCache.h"
 #include "map/RingClip.h"
 
 #include <QColor>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 // Rings are shared and immutable, so a description list can be rebuilt cheaply on every change.
@@ -26,12 +26,15 @@ struct PolygonDesc {
   friend bool operator==(const PolygonDesc&, const PolygonDesc&) = default;
 };
 
-// Polygons with even-odd holes. Each ring is projected once, when first seen, and only transformed
-// while painting; rings are recognised by their address.
+// Polygons with even-odd holes. Rings are projected once, when first seen (recognised by their
+// address), simplified once per zoom level, and only transformed while painting. What a part of
+// the view shows does not depend on which part is painted, so partial repaints match whole ones.
 class PolygonLayer : public MapLayer {
   Q_OBJECT
  public:
-  using MapLayer::MapLayer;
+  // `rings` is shared with the view's other layers; a layer of its own makes its own.
+  explicit PolygonLayer(QObject* parent = nullptr);
+  PolygonLayer(std::shared_ptr<RingCache> rings, QObject* parent);
 
   // Emits changedWithin when only the styles of some polygons differ from the last list (the
   // hover and selection restyles), changed otherwise.
@@ -40,47 +43,29 @@ class PolygonLayer : public MapLayer {
 
   void paint(QPainter& painter, const MapTransform& transform) override;
 
-  // How many rings have been projected so far; lets callers see reuse at work.
-  qint64 projectionCount() const { return m_projections; }
+  qint64 projectionCount() const { return m_ringCache->projectionCount(); }
 
-  // A ring in world pixels at the reference zoom, with its bounding box.
-  // Height of the strips a fill is painted in.
+  // Height of the strips the layer is painted in: the rasteriser slows down sharply on one tall
+  // shape with many edges.
   static constexpr double kBandHeight = 64.0;
 
-  struct Projected {
-    std::shared_ptr<const Ring> ring;  // keeps the address from being reused while cached
-    std::vector<QPointF> world;
-    QRectF bounds;
-  };
-
  private:
-  // The ring's projection; a ring not seen before gets an empty one, listed in `fresh` to be filled.
-  const Projected* projected(const std::shared_ptr<const Ring>& ring, std::vector<Projected*>& fresh);
   // The world area and border reach of the polygons restyled from `before` to `after`, or nothing
   // when the rings themselves differ.
   std::optional<std::pair<QRectF, double>> restyledArea(const std::vector<PolygonDesc>& before,
                                                          const std::vector<PolygonDesc>& after) const;
-  // A ring's screen points within m_screen, and their bounding box.
-  struct ScreenRing {
-    size_t begin = 0;
-    size_t end = 0;
-    QRectF box;
-  };
+  // Cuts the polygon's rings that reach `reach` into the slicer's bands.
+  void slicePolygon(size_t index, const QTransform& t, int level, const QRectF& area,
+                    const QRectF& reach);
+  void paintBand(int band, QPainter& painter);
 
-  // Adds the ring's screen points to m_screen, leaving out those within a pixel of the last one.
-  void toScreen(const Projected& ring, const QTransform& t);
-  // Appends the ring to m_points, clipped to `clip` where it reaches beyond it.
-  void appendClipped(const ScreenRing& ring, const QRectF& clip);
-  void fill(const PolygonDesc& desc, const QRectF& area, QPainter& painter);
-  void stroke(const PolygonDesc& desc, const QRectF& area, QPainter& painter);
-
+  std::shared_ptr<RingCache> m_ringCache;
   std::vector<PolygonDesc> m_polygons;
-  std::vector<std::vector<const Projected*>> m_rings;  // outline then holes, per polygon
-  std::unordered_map<const Ring*, std::unique_ptr<Projected>> m_cache;
-  std::vector<QPointF> m_points;  // reused frame to frame
-  QPainterPath m_path;
+  std::vector<std::vector<std::shared_ptr<const ProjectedRing>>> m_rings;  // outline then holes
+  // Reused frame to frame.
   std::vector<QPointF> m_screen;
-  std::vector<ScreenRing> m_screenRings;
+  std::vector<QPointF> m_clipped;
+  QPainterPath m_path;
   RingClipper m_clipper;
-  qint64 m_projections = 0;
+  BandSlicer m_slicer;
 };

@@ -17,3 +17,42 @@ class RingClipper {
   std::vector<QPointF> m_a;
   std::vector<QPointF> m_b;
 };
+
+// Cuts closed rings into horizontal bands in one pass over their edges. Band b holds rows
+// [top + b * height, top + (b + 1) * height); its piece of a ring is the ring clipped to those rows
+// widened by `overlap` on each side, so that it covers exactly what the ring covered there and
+// borders up to `overlap` wide come out whole, while parts beyond collapse onto the cut lines.
+class BandSlicer {
+ public:
+  struct Piece {
+    size_t tag;  // what the ring belongs to, as the caller named it
+    size_t begin;
+    size_t end;
+  };
+
+  // Starts over with bands `first` to `last`; others take nothing.
+  void reset(double top, double height, double overlap, int first, int last);
+  // Adds the pieces of the ring to the bands it reaches.
+  void slice(const QPointF* ring, size_t count, size_t tag);
+
+  int first() const { return m_first; }
+  int last() const { return m_last; }
+  // Pieces in the order their rings were given.
+  const std::vector<Piece>& pieces(int band) const { return m_bands[size_t(band - m_first)].pieces; }
+  const std::vector<QPointF>& points(int band) const { return m_bands[size_t(band - m_first)].points; }
+
+ private:
+  struct Band {
+    std::vector<QPointF> points;
+    std::vector<Piece> pieces;
+  };
+  // Adds the part of edge p-q within [lo, hi] to `band`: where it enters, and where it ends or leaves.
+  static void addEdge(Band& band, QPointF p, QPointF q, double lo, double hi);
+
+  double m_top = 0.0;
+  double m_height = 1.0;
+  double m_overlap = 0.0;
+  int m_first = 0;
+  int m_last = -1;
+  std::vector<Band> m_bands;  // kept frame to frame with their buffers
+};

@@ -16,62 +16,93 @@ QSizeF VectorCache::imageSize() const {
   return {m_viewSize.width() + 2 * kMargin, m_viewSize.height() + 2 * kMargin};
 }
 
+QRect VectorCache::imageRect() const { return QRect(QPoint(0, 0), imageSize().toSize()); }
+
 bool VectorCache::invalidate(const QRectF& worldArea, double screenMargin) {
   if (!m_camera) return false;
-  m_stale |= MapTransform(*m_camera, imageSize()).screenPixelsOf(worldArea, screenMargin) &
-             QRect(QPoint(0, 0), imageSize().toSize());
+  m_stale |= MapTransform(*m_camera, imageSize()).screenPixelsOf(worldArea, screenMargin) & imageRect();
   return true;
 }
 
-void VectorCache::mend(const std::vector<MapLayer*>& layers) {
-  if (m_stale.isEmpty()) return;
+bool VectorCache::mend(const std::vector<MapLayer*>& layers, const QRect& needed) {
+  const QRegion missing = m_stale & needed;
+  if (missing.isEmpty()) return false;
   QPainter cache(&m_image);
-  cache.setCompositionMode(QPainter::CompositionMode_Source);
-  cache.fillRect(m_stale, Qt::transparent);
-  cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  cache.setClipRect(m_stale);
   const MapTransform wide(*m_camera, imageSize());
-  for (MapLayer* layer : layers) layer->paint(cache, wide);
-  m_stale = QRect();
-  ++m_partialRenders;
+  for (const QRect& part : missing) {
+    cache.setClipRect(part);
+    cache.setCompositionMode(QPainter::CompositionMode_Source);
+    cache.fillRect(part, Qt::transparent);
+    cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (MapLayer* layer : layers) layer->paint(cache, wide);
+  }
+  m_stale -= missing;
+  return true;
+}
+
+bool VectorCache::refill(const std::vector<MapLayer*>& layers) {
+  if (isComplete()) return false;
+  const QRect missing = m_stale.boundingRect();
+  mend(layers, QRect(missing.left(), missing.top(), missing.width(), kRefillRows));
+  return !m_stale.isEmpty();
+}
+
+void VectorCache::recentre(QPoint shift) {
+  const QSizeF view = m_viewSize;
+  m_camera->centre = MapTransform(*m_camera, view).screenToGeo(
+      QPointF(view.width() / 2.0, view.height() / 2.0) - QPointF(shift));
+  if (m_spare.size() != m_image.size()) {
+    m_spare = newFrameImage(m_image.size(), QImage::Format_ARGB32_Premultiplied);
+  }
+  m_spare.setDevicePixelRatio(m_image.devicePixelRatio());
+  {
+    QPainter moved(&m_spare);
+    moved.setCompositionMode(QPainter::CompositionMode_Source);
+    moved.drawImage(QPointF(shift), m_image);
+  }
+  std::swap(m_image, m_spare);
+  const QRect all = imageRect();
+  m_stale = (m_stale.translated(shift) | (QRegion(all) - all.translated(shift))) & all;
 }
 
 void VectorCache::paint(QPainter& painter, const MapTransform& transform,
                         const std::vector<MapLayer*>& layers, bool approximate) {
   const Camera& camera = transform.camera();
   const QSizeF view = transform.viewSize();
-  if (approximate && m_camera && m_viewSize == view && paintTransformed(painter, transform, layers)) {
-    return;
-  }
+  const qreal dpr = painter.device()->devicePixelRatioF();
+  const bool sameDevice = m_viewSize == view && m_image.devicePixelRatio() == dpr;
+  if (approximate && m_camera && sameDevice && paintTransformed(painter, transform, layers)) return;
   if (m_camera && m_camera->zoom == camera.zoom && m_camera->rotation == camera.rotation &&
-      m_viewSize == view) {
+      sameDevice) {
     // Where the cached centre lies now, relative to the view centre.
     const QPointF shift = transform.geoToScreen(m_camera->centre) -
                           QPointF(view.width() / 2.0, view.height() / 2.0);
     const QPointF whole(std::round(shift.x()), std::round(shift.y()));
     const bool onGrid = std::abs(shift.x() - whole.x()) < kPixelTolerance &&
                         std::abs(shift.y() - whole.y()) < kPixelTolerance;
-    if ((onGrid || approximate) && std::abs(whole.x()) <= kMargin && std::abs(whole.y()) <= kMargin) {
-      mend(layers);
-      painter.drawImage(whole - QPointF(kMargin, kMargin), m_image);
+    const QSizeF wide = imageSize();
+    const bool overlaps = std::abs(whole.x()) < wide.width() && std::abs(whole.y()) < wide.height();
+    if ((onGrid || approximate) && overlaps) {
+      QPoint offset = whole.toPoint();
+      // Past the margin, the image moves along rather than being painted afresh.
+      if (std::abs(offset.x()) > kMargin || std::abs(offset.y()) > kMargin) {
+        recentre(offset);
+        offset = QPoint(0, 0);
+      }
+      const QPoint corner = QPoint(kMargin, kMargin) - offset;
+      if (mend(layers, QRect(corner, view.toSize()))) ++m_partialRenders;
+      painter.drawImage(QPointF(offset - QPoint(kMargin, kMargin)), m_image);
       return;
     }
   }
 
-  const qreal dpr = painter.device()->devicePixelRatioF();
-  const QSizeF size(view.width() + 2 * kMargin, view.height() + 2 * kMargin);
-  const QSize pixels = (size * dpr).toSize();
-  if (m_image.size() != pixels) m_image = newFrameImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  m_image.setDevicePixelRatio(dpr);
-  m_image.fill(Qt::transparent);
-  m_stale = QRect();
-  {
-    QPainter cache(&m_image);
-    const MapTransform wide(camera, size);
-    for (MapLayer* layer : layers) layer->paint(cache, wide);
-  }
   m_camera = camera;
   m_viewSize = view;
+  const QSize pixels = (imageSize() * dpr).toSize();
+  if (m_image.size() != pixels) m_image = newFrameImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  m_image.setDevicePixelRatio(dpr);
+  m_stale = imageRect();
+  mend(layers, QRect(QPoint(kMargin, kMargin), view.toSize()));
   ++m_renders;
   painter.drawImage(QPointF(-kMargin, -kMargin), m_image);
 }
@@ -87,7 +118,9 @@ bool VectorCache::paintTransformed(QPainter& painter, const MapTransform& transf
   for (QPointF corner : {view.topLeft(), view.topRight(), view.bottomLeft(), view.bottomRight()}) {
     if (!covered.containsPoint(corner, Qt::OddEvenFill)) return false;
   }
-  mend(layers);
+  if (mend(layers, imageToScreen.inverted().mapRect(view).toAlignedRect().adjusted(-1, -1, 1, 1))) {
+    ++m_partialRenders;
+  }
   painter.save();
   painter.setTransform(imageToScreen, true);
   painter.drawImage(QPointF(0, 0), m_image);

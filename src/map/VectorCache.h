@@ -3,16 +3,20 @@
 #include "map/MapLayer.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <optional>
 #include <vector>
 
-// The vector layers rendered once into an image a margin larger than the view. While only the
-// centre moves, by whole pixels or during an animation, frames shift that image instead of
-// painting the layers again.
+// The vector layers rendered into an image a margin larger than the view. While only the centre
+// moves, by whole pixels or during an animation, frames shift that image instead of painting the
+// layers again. A frame paints only what it shows; the rest of the image is filled in later, a
+// strip per refill step, or by a frame that comes to show it first.
 class VectorCache {
  public:
   static constexpr int kMargin = 256;
+  // Height of the strip a refill step paints, in logical pixels.
+  static constexpr int kRefillRows = 128;
 
   void invalidate() { m_camera.reset(); }
   // Marks `worldArea` (world pixels at zoom 0) grown by `screenMargin` pixels for repainting the
@@ -22,7 +26,13 @@ class VectorCache {
   // (at most half a pixel) is accepted too.
   void paint(QPainter& painter, const MapTransform& transform, const std::vector<MapLayer*>& layers,
              bool approximate);
-  // How often the layers have been painted afresh, whole or in part.
+  // Paints the next strip of the image still missing; false once nothing is missing.
+  bool refill(const std::vector<MapLayer*>& layers);
+  bool isComplete() const { return !m_camera || m_stale.isEmpty(); }
+  // The image as it stands, its margin included.
+  const QImage& image() const { return m_image; }
+
+  // How often the layers have been painted afresh, whole or in part after a restyle.
   qint64 renderCount() const { return m_renders; }
   qint64 partialRenderCount() const { return m_partialRenders; }
 
@@ -30,14 +40,19 @@ class VectorCache {
   // Scales, turns and shifts the cached image onto the view; false when it would not cover it.
   bool paintTransformed(QPainter& painter, const MapTransform& transform,
                         const std::vector<MapLayer*>& layers);
-  // Paints the marked part of the image again.
-  void mend(const std::vector<MapLayer*>& layers);
+  // Moves the image by `shift` pixels, so that it is centred on the view again.
+  void recentre(QPoint shift);
+  // Paints the missing part of the image within `needed` (image pixels before scaling); false
+  // when none was missing there.
+  bool mend(const std::vector<MapLayer*>& layers, const QRect& needed);
   QSizeF imageSize() const;
+  QRect imageRect() const;
 
   std::optional<Camera> m_camera;
   QSizeF m_viewSize;
   QImage m_image;
-  QRect m_stale;  // part of the image to paint again, in image pixels before scaling
+  QImage m_spare;  // the image's next buffer when it is moved
+  QRegion m_stale;  // part of the image missing or to paint again, in pixels before scaling
   qint64 m_renders = 0;
   qint64 m_partialRenders = 0;
 };

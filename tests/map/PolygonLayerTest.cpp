@@ -1,3 +1,4 @@
+#include "BoundaryRings.h"
 #include "geo/Mercator.h"
 #include "map/PolygonLayer.h"
 
@@ -214,4 +215,81 @@ TEST(PolygonLayer, ChangesAreReportedWholeOrByTheRestyledArea) {
   layer.setPolygons({fill(outline, Qt::red), bordered, fill(other, Qt::green)});
   EXPECT_EQ(whole, 4);
   EXPECT_EQ(partial.size(), 1u);
+}
+
+TEST(PolygonLayer, SimplifiedRingsLookAsTheRawOnesAtEveryZoom) {
+  const auto rings = loadBoundaryRings();
+  ASSERT_FALSE(rings.empty());
+  struct Case {
+    Camera camera;
+    double border;
+    int tolerance;  // per channel
+  };
+  // Borders are compared where the rings keep detail finer than a pixel: stroked, the raw rings'
+  // wiggles within a pixel change which pixels the round joins reach. Zoomed in deep, nothing is
+  // left out and only rounding remains.
+  for (const Case& c : {Case{{{24.2, -98.6}, 4.2, 0.0}, 0.0, 40}, Case{{{24.2, -98.6}, 6.6, 0.0}, 0.0, 40},
+                        Case{{{23.74, -99.15}, 9.3, 15.0}, 0.0, 40}, Case{{{23.74, -99.15}, 12.0, 0.0}, 1.5, 40},
+                        Case{{{23.7371, -99.1411}, 19.0, 0.0}, 1.5, 2}}) {
+    SCOPED_TRACE(c.camera.zoom);
+    std::vector<PolygonDesc> polygons;
+    for (const auto& ring : rings) {
+      PolygonDesc d = fill(ring, QColor(0xFF7E0707));
+      d.borderWidth = c.border;
+      polygons.push_back(d);
+    }
+    PolygonLayer layer;
+    layer.setPolygons(polygons);
+    const QImage drawn = draw(layer, c.camera);
+    QImage raw(400, 400, QImage::Format_RGB32);
+    raw.fill(kPaper);
+    {
+      QPainter painter(&raw);
+      painter.setRenderHint(QPainter::Antialiasing);
+      if (c.border > 0) {
+        painter.setPen(QPen(Qt::white, c.border, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      } else {
+        painter.setPen(Qt::NoPen);
+      }
+      painter.setBrush(QColor(0xFF7E0707));
+      for (const auto& ring : rings) {
+        QPolygonF all;
+        for (const GeoPoint& p : *ring) all << at(p, c.camera);
+        painter.drawPolygon(all, Qt::OddEvenFill);
+      }
+    }
+    int most = 0;
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        const QRgb a = drawn.pixel(x, y), b = raw.pixel(x, y);
+        most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b))});
+      }
+    }
+    EXPECT_LE(most, c.tolerance);
+  }
+}
+
+TEST(PolygonLayer, APartPaintedAloneMatchesTheWhole) {
+  const auto rings = loadBoundaryRings();
+  ASSERT_FALSE(rings.empty());
+  std::vector<PolygonDesc> polygons;
+  for (const auto& ring : rings) {
+    PolygonDesc d = fill(ring, QColor(0xFF7E0707));
+    d.borderWidth = 1.5;
+    polygons.push_back(d);
+  }
+  PolygonLayer layer;
+  layer.setPolygons(polygons);
+  const Camera camera{{24.0, -98.8}, 7.2, 10.0};
+  const QImage whole = draw(layer, camera);
+  QImage parts(400, 400, QImage::Format_RGB32);
+  parts.fill(kPaper);
+  for (const QRect& part : {QRect(0, 0, 400, 37), QRect(0, 37, 133, 300), QRect(133, 37, 267, 300),
+                            QRect(0, 337, 400, 63)}) {
+    QPainter painter(&parts);
+    painter.setClipRect(part);
+    layer.paint(painter, MapTransform(camera, parts.size()));
+  }
+  EXPECT_EQ(parts, whole);
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "geo/GeoTypes.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// A ring in world pixels at zoom 0, with its bounding box, simplified per zoom level: a level
+// keeps the vertices that hold the outline within a fraction of a device pixel at that level.
+class ProjectedRing {
+ public:
+  explicit ProjectedRing(std::shared_ptr<const Ring> ring) : m_ring(std::move(ring)) {}
+
+  // Projects the ring and ranks its vertices; safe to run on rings in parallel.
+  void project();
+
+  bool empty() const { return m_world.empty(); }
+  const QRectF& bounds() const { return m_bounds; }
+  const std::vector<QPointF>& world() const { return m_world; }
+  // The vertices kept at `level`, computed on first use and kept for a few levels.
+  const std::vector<QPointF>& atLevel(int level) const;
+
+  // The level whose tolerance suits a view at `zoom` on a device of `pixelRatio`.
+  static int levelFor(double zoom, double pixelRatio);
+
+ private:
+  struct Level {
+    int level = 0;
+    std::uint64_t lastUse = 0;
+    std::vector<QPointF> points;
+  };
+
+  std::shared_ptr<const Ring> m_ring;  // keeps the ring's address from being reused while cached
+  std::vector<QPointF> m_world;
+  // The largest tolerance at which each vertex stays (Douglas-Peucker, made monotone).
+  std::vector<double> m_keepBelow;
+  QRectF m_bounds;
+  mutable std::array<Level, 3> m_levels{};
+  mutable std::uint64_t m_uses = 0;
+};
+
+// The projected rings of a view, shared by its polygon layers: the mask's holes are the
+// municipalities' rings, so both are projected and simplified once and stay the same shapes.
+class RingCache {
+ public:
+  // The ring's projection; one not seen before (or let go by everyone) is new, listed in `fresh`.
+  std::shared_ptr<const ProjectedRing> find(const std::shared_ptr<const Ring>& ring,
+                                            std::vector<ProjectedRing*>& fresh);
+  // Projects the new rings on every core.
+  void project(std::vector<ProjectedRing*>& fresh);
+  // Forgets rings no layer holds any more.
+  void prune();
+  // How many rings have been projected so far; lets callers see reuse at work.
+  qint64 projectionCount() const { return m_projections; }
+
+ private:
+  std::unordered_map<const Ring*, std::weak_ptr<const ProjectedRing>> m_rings;
+  qint64 m_projections = 0;
+};
