@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -10,6 +11,9 @@ namespace {
 constexpr double kMinOverlap = 8.0;
 // Wider than any view: a band's clip only bounds its rows.
 constexpr int kClipReach = 1 << 20;
+// Borders are stroked from rings simplified for a zoom this many levels lower: four times the
+// tolerance of fills, under half a device pixel.
+constexpr int kBorderLevelsBelow = 2;
 
 bool isFilled(const PolygonDesc& d) { return d.filled && d.fillColor.alpha() > 0; }
 bool isBordered(const PolygonDesc& d) { return d.borderWidth > 0.0 && d.borderColor.alpha() > 0; }
@@ -74,7 +78,7 @@ std::optional<std::pair<QRectF, double>> PolygonLayer::restyledArea(
 }
 
 void PolygonLayer::slicePolygon(size_t index, const QTransform& t, int level, const QRectF& area,
-                                const QRectF& reach) {
+                                const QRectF& reach, BandSlicer& slicer) {
   const double m11 = t.m11(), m12 = t.m12(), m21 = t.m21(), m22 = t.m22();
   const double dx = t.dx(), dy = t.dy();
   for (const auto& ring : m_rings[index]) {
@@ -88,26 +92,27 @@ void PolygonLayer::slicePolygon(size_t index, const QTransform& t, int level, co
       m_screen[k] = QPointF(m11 * w.x() + m21 * w.y() + dx, m12 * w.x() + m22 * w.y() + dy);
     }
     if (area.contains(box)) {
-      m_slicer.slice(m_screen.data(), m_screen.size(), index);
+      slicer.slice(m_screen.data(), m_screen.size(), index);
     } else {
       m_clipped.clear();
       m_clipper.clip(m_screen.data(), m_screen.size(), area, m_clipped);
-      m_slicer.slice(m_clipped.data(), m_clipped.size(), index);
+      slicer.slice(m_clipped.data(), m_clipped.size(), index);
     }
   }
 }
 
 void PolygonLayer::paintBand(int band, QPainter& painter) {
-  const std::vector<BandSlicer::Piece>& pieces = m_slicer.pieces(band);
-  if (pieces.empty()) return;
-  const std::vector<QPointF>& points = m_slicer.points(band);
+  const std::vector<BandSlicer::Piece>& fills = m_fills.pieces(band);
+  const std::vector<BandSlicer::Piece>& borders = m_borders.pieces(band);
+  if (fills.empty() && borders.empty()) return;
   painter.save();
   // Whole rows, on high-density devices too: neighbouring bands meet without a seam.
   const int top = int(band * kBandHeight);
   painter.setClipRect(QRect(-kClipReach, top, 2 * kClipReach, int(kBandHeight)), Qt::IntersectClip);
-  // Each ring is its own subpath; the rasteriser cuts holes by the even-odd rule.
-  for (size_t i = 0; i < pieces.size();) {
-    const size_t tag = pieces[i].tag;
+  // Each ring is its own subpath; the rasteriser cuts holes by the even-odd rule. The pieces of
+  // one polygon follow each other, polygons in order: a polygon's fill, then its border.
+  const auto pathOf = [this](const std::vector<BandSlicer::Piece>& pieces, const std::vector<QPointF>& points,
+                             size_t& i, size_t tag) {
     m_path.clear();
     m_path.setFillRule(Qt::OddEvenFill);
     for (; i < pieces.size() && pieces[i].tag == tag; ++i) {
@@ -116,14 +121,17 @@ void PolygonLayer::paintBand(int band, QPainter& painter) {
       for (size_t k = piece.begin + 1; k < piece.end; ++k) m_path.lineTo(points[k]);
       m_path.closeSubpath();
     }
+    return !m_path.isEmpty();
+  };
+  size_t i = 0, j = 0;
+  while (i < fills.size() || j < borders.size()) {
+    const size_t tag = std::min(i < fills.size() ? fills[i].tag : SIZE_MAX,
+                                j < borders.size() ? borders[j].tag : SIZE_MAX);
     const PolygonDesc& desc = m_polygons[tag];
-    painter.setBrush(isFilled(desc) ? QBrush(desc.fillColor) : QBrush(Qt::NoBrush));
-    if (isBordered(desc)) {
-      painter.setPen(QPen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join));
-    } else {
-      painter.setPen(Qt::NoPen);
+    if (pathOf(fills, m_fills.points(band), i, tag)) painter.fillPath(m_path, desc.fillColor);
+    if (pathOf(borders, m_borders.points(band), j, tag)) {
+      painter.strokePath(m_path, QPen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join));
     }
-    painter.drawPath(m_path);
   }
   painter.restore();
 }
@@ -144,11 +152,14 @@ void PolygonLayer::paint(QPainter& painter, const MapTransform& transform) {
   const QRectF reach = wanted.adjusted(-overlap, -overlap, overlap, overlap);
   const int first = int(std::floor(wanted.top() / kBandHeight));
   const int last = int(std::ceil(wanted.bottom() / kBandHeight)) - 1;
-  m_slicer.reset(0.0, kBandHeight, overlap, first, last);
+  m_fills.reset(0.0, kBandHeight, overlap, first, last);
+  m_borders.reset(0.0, kBandHeight, overlap, first, last);
   const QTransform t = transform.worldToScreen(0.0);
   const int level = ProjectedRing::levelFor(transform.camera().zoom, painter.device()->devicePixelRatioF());
   for (size_t i = 0; i < m_polygons.size(); ++i) {
-    if (isFilled(m_polygons[i]) || isBordered(m_polygons[i])) slicePolygon(i, t, level, area, reach);
+    const PolygonDesc& desc = m_polygons[i];
+    if (isFilled(desc)) slicePolygon(i, t, level, area, reach, m_fills);
+    if (isBordered(desc)) slicePolygon(i, t, level - kBorderLevelsBelow, area, reach, m_borders);
   }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);

@@ -27,7 +27,8 @@ struct PolygonDesc {
 };
 
 // Polygons with even-odd holes. Rings are projected once, when first seen (recognised by their
-// address), simplified once per zoom level, and only transformed while painting. What a part of
+// address), simplified once per zoom level, and only transformed while painting. Borders follow
+// rings simplified further than fills: they are wider than what that leaves out. What a part of
 // the view shows does not depend on which part is painted, so partial repaints match whole ones.
 class PolygonLayer : public MapLayer {
   Q_OBJECT
@@ -54,9 +55,9 @@ class PolygonLayer : public MapLayer {
   // when the rings themselves differ.
   std::optional<std::pair<QRectF, double>> restyledArea(const std::vector<PolygonDesc>& before,
                                                          const std::vector<PolygonDesc>& after) const;
-  // Cuts the polygon's rings that reach `reach` into the slicer's bands.
+  // Cuts the polygon's rings that reach `reach`, simplified for `level`, into `slicer`'s bands.
   void slicePolygon(size_t index, const QTransform& t, int level, const QRectF& area,
-                    const QRectF& reach);
+                    const QRectF& reach, BandSlicer& slicer);
   void paintBand(int band, QPainter& painter);
 
   std::shared_ptr<RingCache> m_ringCache;
@@ -67,5 +68,6 @@ class PolygonLayer : public MapLayer {
   std::vector<QPointF> m_clipped;
   QPainterPath m_path;
   RingClipper m_clipper;
-  BandSlicer m_slicer;
+  BandSlicer m_fills;
+  BandSlicer m_borders;
 };

@@ -41,7 +41,7 @@ class ProjectedRing {
   // The largest tolerance at which each vertex stays (Douglas-Peucker, made monotone).
   std::vector<double> m_keepBelow;
   QRectF m_bounds;
-  mutable std::array<Level, 3> m_levels{};
+  mutable std::array<Level, 4> m_levels{};  // fills and borders, at two zooms
   mutable std::uint64_t m_uses = 0;
 };
 
