@@ -9,6 +9,8 @@ std::optional<Camera> MapController::camera() const {
   return m_view->camera();
 }
 
+MapView* MapController::view() const { return m_view; }
+
 bool MapController::fitCamera(const GeoBounds& bounds, const Padding& padding) {
   if (!m_view) return false;
   m_view->fitCamera(bounds, padding);

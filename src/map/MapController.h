@@ -13,6 +13,8 @@ class MapController {
  public:
   void attach(MapView* view);
   bool isAttached() const { return !m_view.isNull(); }
+  // The attached view, for wiring its signals and layers; nullptr once it is gone.
+  MapView* view() const;
 
   // None while no view is attached.
   std::optional<Camera> camera() const;

@@ -1,3 +1,4 @@
+// Holds the information card at the top centre of the map, fading and sliding as it comes and goes.
 #include "ui/CardOverlay.h"
 
 #include "material/Curves.h"
@@ -9,15 +10,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include <cmath>
-
 namespace {
-constexpr int kMargin = 12;
-}
-
-int cardWidthLimit(double windowWidth) {
-  if (std::isnan(windowWidth) || windowWidth >= 500.0) return 420;
-  return static_cast<int>(std::min(windowWidth - 24.0, 360.0));
+constexpr int kTopMargin = 12;
 }
 
 CardOverlay::CardOverlay(QWidget* parent)
@@ -47,11 +41,6 @@ void CardOverlay::setContent(QWidget* content) {
   place();
 }
 
-void CardOverlay::setWidthLimit(int limit) {
-  widthLimit_ = limit;
-  place();
-}
-
 void CardOverlay::place() {
   if (!content_) {
     // The empty box: nothing to draw and nothing to catch input.
@@ -61,15 +50,15 @@ void CardOverlay::place() {
   // A raised surface paints its shadow around the card's box, so the overlay makes room for it.
   const auto* surface = qobject_cast<const Surface*>(content_.data());
   const QMargins shadow = surface ? surface->shadowMargins() : QMargins();
-  const int cardWidth = std::max(0, widthLimit_ - 2 * kMargin);
-  const int outerWidth = cardWidth + shadow.left() + shadow.right();
-  int height = content_->hasHeightForWidth() ? content_->heightForWidth(outerWidth)
-                                             : content_->sizeHint().height();
+  const QSize hint =
+      content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
+  const int outerWidth = hint.width();
+  int height = content_->hasHeightForWidth() ? content_->heightForWidth(outerWidth) : hint.height();
   height = std::min(height, content_->maximumHeight());
   content_->setGeometry(0, 0, outerWidth, height);
   const QWidget* area = parentWidget();
-  const int x = (area->width() - widthLimit_) / 2 + kMargin - shadow.left();
-  const int y = kMargin - shadow.top() + qRound(slide_.value().y() * height);
+  const int x = (area->width() - outerWidth) / 2;
+  const int y = kTopMargin - shadow.top() + qRound(slide_.value().y() * height);
   setGeometry(x, y, outerWidth, height);
   show();
   raise();

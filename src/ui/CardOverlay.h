@@ -1,3 +1,4 @@
+// Holds the information card at the top centre of the map, fading and sliding as it comes and goes.
 #pragma once
 
 #include "material/ImplicitTransition.h"
@@ -7,13 +8,10 @@
 
 class QGraphicsOpacityEffect;
 
-// Width of the card's outer box for a window `windowWidth` wide: 420 from 500 on (or when the
-// width is not a number), else the smaller of width - 24 and 360.
-int cardWidthLimit(double windowWidth);
-
-// Holds the information card at the top centre of the map area. The content switches at once;
-// fade (230 ms linear) and slide (-0.15 of the content's height, 230 ms ease-out cubic) follow
-// whether a card is shown. The widget covers only the card, so input elsewhere reaches the map.
+// The content takes its own size, centred 12 from the top of the map area (its shadow may reach
+// above). The content switches at once; fade (230 ms linear) and slide (-0.15 of the content's
+// height, 230 ms ease-out cubic) follow whether a card is shown. The widget covers only the card,
+// so input elsewhere reaches the map.
 class CardOverlay : public QWidget {
   Q_OBJECT
  public:
@@ -25,10 +23,6 @@ class CardOverlay : public QWidget {
   // Replaces the content (nullptr: the empty box) and retargets the fade and the slide.
   void setContent(QWidget* content);
   QWidget* content() const { return content_; }
-  // The card's outer box width limit (margins of 12 left, top and right included).
-  void setWidthLimit(int limit);
-  int widthLimit() const { return widthLimit_; }
-
   double opacity() const { return fade_.value(); }
   QPointF slide() const { return slide_.value(); }
   // Places the overlay over its parent from the current content and transitions.
@@ -43,5 +37,4 @@ class CardOverlay : public QWidget {
   QGraphicsOpacityEffect* effect_;
   OpacityTransition fade_;
   OffsetTransition slide_;
-  int widthLimit_ = 420;
 };

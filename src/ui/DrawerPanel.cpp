@@ -1,9 +1,10 @@
+// The side drawer's content: search field, divider, then a progress indicator or the list.
 #include "ui/DrawerPanel.h"
 
 #include "material/CircularProgressIndicator.h"
-#include "material/RowList.h"
 #include "material/SearchField.h"
 #include "material/Theme.h"
+#include "ui/DrawerList.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -14,7 +15,7 @@ DrawerPanel::DrawerPanel(QWidget* parent)
     : QWidget(parent),
       search_(new SearchField(QStringLiteral("Buscar municipio"))),
       progress_(new CircularProgressIndicator),
-      list_(new RowList),
+      list_(new DrawerList),
       stack_(new QStackedLayout) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,10 +1,12 @@
+// The side drawer's content: search field, divider, then a progress indicator or the list.
 #pragma once
+
+#include "ui/DrawerList.h"
 
 #include <QWidget>
 
 class CircularProgressIndicator;
 class QStackedLayout;
-class RowList;
 class SearchField;
 
 // The side drawer's content: the search field, a divider, then either a progress indicator
@@ -15,7 +17,7 @@ class DrawerPanel : public QWidget {
   explicit DrawerPanel(QWidget* parent = nullptr);
 
   SearchField* searchField() const { return search_; }
-  RowList* list() const { return list_; }
+  DrawerList* list() const { return list_; }
   CircularProgressIndicator* progress() const { return progress_; }
   void showList(bool loaded);
   bool showsList() const;
@@ -26,6 +28,6 @@ class DrawerPanel : public QWidget {
  private:
   SearchField* search_;
   CircularProgressIndicator* progress_;
-  RowList* list_;
+  DrawerList* list_;
   QStackedLayout* stack_;
 };

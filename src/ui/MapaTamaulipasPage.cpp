@@ -1,3 +1,4 @@
+// The map screen's description: its platform label and tile source; it creates the screen's state.
 #include "ui/MapaTamaulipasPage.h"
 
 #include "ui/MapaTamaulipasPageState.h"

@@ -1,24 +1,26 @@
+// The map screen's state: owns its data and controllers and wires the screen's pieces to them.
 #include "ui/MapaTamaulipasPageState.h"
 
+#include "data/FichaMunicipio.h"
 #include "data/GeoJsonLoader.h"
-#include "data/TextRules.h"
 #include "map/MapView.h"
 #include "map/MarkerLayer.h"
 #include "material/AnimationController.h"
 #include "material/Curves.h"
 #include "material/IconButton.h"
-#include "material/ListRow.h"
 #include "material/MenuCloseIcon.h"
-#include "material/RowList.h"
 #include "material/Scaffold.h"
 #include "material/SearchField.h"
 #include "material/TopBar.h"
+#include "ui/AfterNextFrame.h"
 #include "ui/CardOverlay.h"
+#include "ui/DrawerList.h"
 #include "ui/DrawerPanel.h"
+#include "ui/HighlightStyle.h"
 #include "ui/MapaTamaulipasPage.h"
+#include "ui/MunicipioFilter.h"
 #include "ui/SelectionMarker.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -29,45 +31,8 @@ constexpr QRgb kTopBarColor = 0xFF2B4D70;
 constexpr QRgb kMapBackground = 0xFFE0E0E0;
 const Padding kLoadPadding{16, 90, 16, 16};
 const Padding kSelectPadding{24, 120, 24, 24};
-
-QColor withOpacity(QRgb argb, double opacity) {
-  QColor color = QColor::fromRgba(argb);
-  color.setAlpha(qRound(opacity * 255.0));
-  return color;
-}
-
-struct PolygonStyle {
-  QColor fill;
-  QColor border;
-  double width;
-};
-
-const PolygonStyle kSelectedStyle{QColor::fromRgba(0xFF9B6969), Qt::white, 3.0};
-const PolygonStyle kHoveredStyle{withOpacity(0xFF680C0C, 0.9), QColor::fromRgba(0xFF751010), 2.5};
-const PolygonStyle kPlainStyle{QColor::fromRgba(0xFF7E0707), Qt::white, 1.5};
-
-bool sameId(const std::optional<Municipio>& a, const Municipio& b) {
-  return a && a->id() == b.id();
-}
-
-// Queues a callback from the window's next paint request, so it runs once that frame is drawn.
-class FrameWatcher : public QObject {
- public:
-  FrameWatcher(std::function<void()> callback, QObject* parent)
-      : QObject(parent), callback_(std::move(callback)) {}
-
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::UpdateRequest && callback_) {
-      QMetaObject::invokeMethod(parent(), std::move(callback_), Qt::QueuedConnection);
-      callback_ = nullptr;
-      deleteLater();
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> callback_;
-};
+// Black at 40 %.
+const QColor kMaskFill(0, 0, 0, qRound(0.4 * 255.0));
 
 }  // namespace
 
@@ -153,11 +118,11 @@ QWidget* MapaTamaulipasPageState::build() {
   auto* regionLayout = new QVBoxLayout(region);
   regionLayout->setContentsMargins(0, 0, 0, 0);
   auto* view = new MapView(page_.tiles());
-  mapView_ = view;
   view->setBackgroundColor(QColor::fromRgba(kMapBackground));
   view->setInitialFit(kTamaulipasBounds, kLoadPadding);
   municipioLayer_ = view->addPolygonLayer();
   maskLayer_ = view->addPolygonLayer();
+  markerLayer_ = view->markerLayer();
   regionLayout->addWidget(view);
   bodyLayout->addWidget(region);
   cardOverlay_ = new CardOverlay(body);
@@ -166,22 +131,16 @@ QWidget* MapaTamaulipasPageState::build() {
   connect(view, &MapView::tapped, this, &MapaTamaulipasPageState::_onTapMapa);
   connect(view, &MapView::pointerMoved, this, &MapaTamaulipasPageState::_onHover);
   connect(view, &MapView::pointerLeft, this, &MapaTamaulipasPageState::_onExit);
-  connect(_selectCtrl, &AnimationController::valueChanged, view->markerLayer(),
-          &MarkerLayer::update);
+  connect(_selectCtrl, &AnimationController::valueChanged, markerLayer_, &MarkerLayer::update);
 
   auto* drawer = new DrawerPanel;
   drawer_ = drawer;
   _searchCtrl = drawer->searchField();
   connect(drawer->searchField(), &SearchField::textChanged, this, &MapaTamaulipasPageState::_filtrar);
-  drawer->list()->setRowBuilder([this](int index, ListRow& row) { buildDrawerRow(index, row); });
-  connect(drawer->list(), &RowList::rowClicked, this, [this](int index) {
-    const MunicipioListPtr rows = _filtrados;
-    if (index >= 0 && index < static_cast<int>(rows->size())) _seleccionarMunicipio((*rows)[index]);
-  });
+  connect(drawer->list(), &DrawerList::municipioClicked, this,
+          [this](const Municipio& m) { _seleccionarMunicipio(m); });
   frame->setDrawer(drawer);
   connect(frame, &Scaffold::drawerChanged, this, &MapaTamaulipasPageState::onDrawerChanged);
-  frame->installEventFilter(this);
-  filteredFrame_ = frame;
 
   rebuild();
   return frame;
@@ -195,20 +154,21 @@ void MapaTamaulipasPageState::rebuild() {
   PolygonDesc mask;
   mask.outline = worldOutline_;
   mask.holes = _allHoles();
-  mask.fillColor = withOpacity(0xFF000000, 0.4);
+  mask.fillColor = kMaskFill;
   mask.filled = true;
   mask.borderColor = Qt::transparent;
   mask.borderWidth = 0.0;
   maskLayer_->setPolygons({std::move(mask)});
   if (_seleccionado) {
-    mapView_->markerLayer()->setMarker(MarkerDesc{
+    markerLayer_->setMarker(MarkerDesc{
         _seleccionado->center(), QSizeF(selectionmarker::kSize, selectionmarker::kSize),
-        [this](QPainter& painter, QRectF box) { paintMarker(painter, box); }});
+        [this](QPainter& painter, QRectF box) { selectionmarker::paint(painter, box, pulse()); }});
   } else {
-    mapView_->markerLayer()->setMarker(std::nullopt);
+    markerLayer_->setMarker(std::nullopt);
   }
   rebuildCard();
-  refreshDrawer();
+  drawer_->showList(!_municipios->empty());
+  drawer_->list()->setRows(_filtrados, _seleccionado, _hover);
 }
 
 void MapaTamaulipasPageState::dispose() {
@@ -225,38 +185,31 @@ void MapaTamaulipasPageState::dispose() {
   if (_searchCtrl) _searchCtrl->disconnect(this);
 }
 
-MapView* MapaTamaulipasPageState::mapView() const { return mapView_; }
-
 CardOverlay* MapaTamaulipasPageState::cardOverlay() const { return cardOverlay_; }
 
 DrawerPanel* MapaTamaulipasPageState::drawerPanel() const { return drawer_; }
 
-std::array<bool, 10> MapaTamaulipasPageState::sectionFlags() const {
-  return {_expGenerales, _expDescripcion, _expHistoria,     _expSucesos, _expEconomia,
-          _expEducacion, _expFestividades, _expClima,       _expCultura, _expCuriosos};
+SectionFlags MapaTamaulipasPageState::sectionFlags() const {
+  SectionFlags flags{};
+  for (std::size_t i = 0; i < kCardSectionCount; ++i) flags[i] = this->*kSectionFlags[i];
+  return flags;
 }
 
 double MapaTamaulipasPageState::pulse() const {
   return _selectCtrl ? _pulse.valueForProgress(_selectCtrl->value()) : 0.0;
 }
 
-void MapaTamaulipasPageState::paintMarker(QPainter& painter, QRectF box) const {
-  selectionmarker::paint(painter, box, pulse());
-}
-
 std::vector<PolygonDesc> MapaTamaulipasPageState::_polygons() const {
   std::vector<PolygonDesc> polygons;
   for (const Municipio& m : *_municipios) {
-    const bool selected = sameId(_seleccionado, m);
-    const bool hovered = !selected && sameId(_hover, m);
-    const PolygonStyle& style = selected ? kSelectedStyle : hovered ? kHoveredStyle : kPlainStyle;
+    const HighlightStyle& style = styleOf(highlightOf(m, _seleccionado, _hover));
     for (const Ring& ring : m.rings()) {
       PolygonDesc desc;
       desc.outline = std::shared_ptr<const Ring>(m.sharedRings(), &ring);
       desc.fillColor = style.fill;
       desc.filled = true;
       desc.borderColor = style.border;
-      desc.borderWidth = style.width;
+      desc.borderWidth = style.borderWidth;
       polygons.push_back(std::move(desc));
     }
   }
@@ -294,16 +247,7 @@ void MapaTamaulipasPageState::_seleccionarMunicipio(const Municipio& m, bool zoo
   if (disposed_) return;
   setState([&] {
     _seleccionado = m;
-    _expGenerales = true;
-    _expDescripcion = true;
-    _expHistoria = false;
-    _expSucesos = false;
-    _expEconomia = false;
-    _expEducacion = false;
-    _expFestividades = false;
-    _expClima = false;
-    _expCultura = false;
-    _expCuriosos = false;
+    for (std::size_t i = 0; i < kCardSectionCount; ++i) this->*kSectionFlags[i] = kInitialSectionFlags[i];
     ++selectionSerial_;
   });
   _selectCtrl->setValue(0.0);
@@ -313,19 +257,12 @@ void MapaTamaulipasPageState::_seleccionarMunicipio(const Municipio& m, bool zoo
 }
 
 void MapaTamaulipasPageState::closeDrawerAfterNextFrame() {
-  runAfterNextFrame([this] {
+  runAfterNextFrame(_frameKey->window(), this, [this] {
     if (!mounted()) return;
     if (!_frameKey) return;
     if (!_frameKey->isDrawerOpen()) return;
     _frameKey->handleBack();
   });
-}
-
-void MapaTamaulipasPageState::runAfterNextFrame(std::function<void()> callback) {
-  QWidget* window = _frameKey->window();
-  auto* watcher = new FrameWatcher(std::move(callback), this);
-  window->installEventFilter(watcher);
-  window->update();
 }
 
 void MapaTamaulipasPageState::_onHover(QPointF, GeoPoint point) {
@@ -353,14 +290,6 @@ void MapaTamaulipasPageState::_onExit() {
   setState([&] { _hover.reset(); });
 }
 
-bool MapaTamaulipasPageState::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == filteredFrame_ && event->type() == QEvent::Resize) {
-    // The card's limits follow the window size.
-    setState([] {});
-  }
-  return QObject::eventFilter(watched, event);
-}
-
 void MapaTamaulipasPageState::onDrawerChanged(bool open) {
   if (!_menuCtrl) return;
   if (open) {
@@ -382,33 +311,28 @@ void MapaTamaulipasPageState::rebuildCard() {
     shownCardSerial_ = 0;
     return;
   }
-  const BuildContext ctx = context();
-  cardOverlay_->setWidthLimit(cardWidthLimit(ctx.windowSize.width()));
-  if (shownCardSerial_ == selectionSerial_ && shownCardSize_ == ctx.windowSize) return;
+  // The card on screen keeps its scroll position and open sections until the next selection;
+  // it follows the window's size by itself.
+  if (shownCardSerial_ == selectionSerial_) return;
   shownCardSerial_ = selectionSerial_;
-  shownCardSize_ = ctx.windowSize;
-  cardOverlay_->setContent(_buildInfoCard(ctx, *_seleccionado));
+  cardOverlay_->setContent(_buildInfoCard(context(), *_seleccionado));
 }
 
-std::function<void(bool)> MapaTamaulipasPageState::toggleFor(bool MapaTamaulipasPageState::*flag) {
-  return [this, flag](bool expanded) { setState([&] { this->*flag = expanded; }); };
+QWidget* MapaTamaulipasPageState::_buildInfoCard(const BuildContext& context, const Municipio& m) {
+  auto* card = new InfoCard(m.nombre(), m.clave(), FichaMunicipio::fromRecord(buscarInfoMunicipio(_info, m)),
+                            sectionFlags(), context.windowSize);
+  connect(card, &InfoCard::sectionToggled, this, [this](CardSection section, bool expanded) {
+    setState([&] { this->*kSectionFlags[std::size_t(section)] = expanded; });
+  });
+  connect(card, &InfoCard::closeRequested, this, &MapaTamaulipasPageState::clearSelection);
+  return card;
 }
 
 // ---- Drawer
 
 void MapaTamaulipasPageState::_filtrar(const QString& text) {
-  const QString q = textrules::lower(textrules::trim(text));
-  setState([&] {
-    if (q.isEmpty()) {
-      _filtrados = _municipios;
-      return;
-    }
-    auto rows = std::make_shared<MunicipioList>();
-    for (const Municipio& m : *_municipios) {
-      if (textrules::lower(m.nombre()).contains(q)) rows->push_back(m);
-    }
-    _filtrados = std::move(rows);
-  });
+  MunicipioListPtr rows = filterMunicipios(_municipios, text);
+  setState([&] { _filtrados = std::move(rows); });
 }
 
 void MapaTamaulipasPageState::_toggleDrawer() {
@@ -421,31 +345,4 @@ void MapaTamaulipasPageState::_toggleDrawer() {
 
 bool MapaTamaulipasPageState::_isDrawerOpen() const {
   return _frameKey && _frameKey->isDrawerOpen();
-}
-
-void MapaTamaulipasPageState::buildDrawerRow(int index, ListRow& row) const {
-  const MunicipioList& rows = *_filtrados;
-  if (index < 0 || index >= static_cast<int>(rows.size())) return;
-  const Municipio& m = rows[static_cast<size_t>(index)];
-  const bool selected = sameId(_seleccionado, m);
-  const bool hovered = !selected && sameId(_hover, m);
-  row.setNumber(static_cast<int>(m.id()));
-  row.setTitle(m.nombre());
-  row.setSelected(selected);
-  row.setBackgroundColor(QColor::fromRgba(selected  ? 0x112B4D70
-                                          : hovered ? 0x10FFC107
-                                                    : 0x00000000));
-  row.setBadgeColor(QColor::fromRgba(selected ? 0xFF2B4D70 : hovered ? 0xFFFFB300 : 0xFF455A64));
-  row.setBadgeTextColor(Qt::white);
-}
-
-void MapaTamaulipasPageState::refreshDrawer() {
-  drawer_->showList(!_municipios->empty());
-  RowList* list = drawer_->list();
-  const int count = static_cast<int>(_filtrados->size());
-  if (list->rowCount() != count) {
-    list->setRowCount(count);
-  } else {
-    list->refresh();
-  }
 }

@@ -1,18 +1,18 @@
+// The map screen's state: owns its data and controllers and wires the screen's pieces to them.
 #pragma once
 
-#include "data/FichaMunicipio.h"
 #include "data/InfoRecords.h"
 #include "data/Municipio.h"
 #include "map/MapController.h"
 #include "map/PolygonLayer.h"
 #include "material/Scaffold.h"
 #include "material/SearchField.h"
+#include "ui/InfoCard.h"
 
 #include <QEasingCurve>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -35,7 +35,7 @@ struct BuildContext {
 };
 
 // State of the map screen: owns every piece of data and every controller of the screen. Handlers
-// change fields only inside setState(); rebuild() derives the widgets from the fields.
+// change fields only inside setState(); rebuild() hands the fields to the widgets.
 class MapaTamaulipasPageState : public QObject {
   Q_OBJECT
  public:
@@ -58,12 +58,12 @@ class MapaTamaulipasPageState : public QObject {
   const std::optional<Municipio>& seleccionado() const { return _seleccionado; }
   const std::optional<Municipio>& hover() const { return _hover; }
   const InfoRecords& info() const { return _info; }
-  std::array<bool, 10> sectionFlags() const;
+  SectionFlags sectionFlags() const;
   int rebuildCount() const { return rebuilds_; }
   double pulse() const;
   AnimationController* menuController() const { return _menuCtrl; }
   AnimationController* selectController() const { return _selectCtrl; }
-  MapView* mapView() const;
+  MapView* mapView() const { return _mapController.view(); }
   Scaffold* frame() const { return _frameKey; }
   QWidget* mapRegion() const { return _mapKey; }
   CardOverlay* cardOverlay() const;
@@ -85,16 +85,12 @@ class MapaTamaulipasPageState : public QObject {
  signals:
   void loaded();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void setState(const std::function<void()>& change);
   void rebuild();
   void _load();
   void onDrawerChanged(bool open);
   void closeDrawerAfterNextFrame();
-  void runAfterNextFrame(std::function<void()> callback);
 
   // Selection and hover.
   void _onTapMapa(QPointF position, GeoPoint point);
@@ -104,20 +100,8 @@ class MapaTamaulipasPageState : public QObject {
 
   // Information card.
   QWidget* _buildInfoCard(const BuildContext& context, const Municipio& m);
-  QWidget* _sectionCard(QWidget* content);
-  QWidget* _bulletsSection(const QString& icon, bool initiallyExpanded, const QStringList& lines,
-                           std::function<void(bool)> onToggle, const QString& title);
-  QWidget* _bulletLine(const QString& line);
-  QWidget* _rowDato(const QString& label, const QString& value);
-  std::function<void(bool)> toggleFor(bool MapaTamaulipasPageState::*flag);
   void rebuildCard();
-
-  // Drawer.
-  void buildDrawerRow(int index, class ListRow& row) const;
-  void refreshDrawer();
-
   BuildContext context() const;
-  void paintMarker(QPainter& painter, QRectF box) const;
   // The first municipality, in list order, with a ring containing `point`.
   const Municipio* municipioAt(GeoPoint point) const;
 
@@ -148,23 +132,29 @@ class MapaTamaulipasPageState : public QObject {
   QPointer<SearchField> _searchCtrl;
   InfoRecords _info;
 
-  // Widgets the rebuild updates. The window may be destroyed before the state, so every pointer
-  // into it is guarded.
+  // The flag of each card section, in CardSection order.
+  static constexpr std::array<bool MapaTamaulipasPageState::*, kCardSectionCount> kSectionFlags{
+      &MapaTamaulipasPageState::_expGenerales,   &MapaTamaulipasPageState::_expDescripcion,
+      &MapaTamaulipasPageState::_expHistoria,    &MapaTamaulipasPageState::_expSucesos,
+      &MapaTamaulipasPageState::_expEconomia,    &MapaTamaulipasPageState::_expEducacion,
+      &MapaTamaulipasPageState::_expFestividades, &MapaTamaulipasPageState::_expClima,
+      &MapaTamaulipasPageState::_expCultura,     &MapaTamaulipasPageState::_expCuriosos,
+  };
+
+  // Widgets and layers the rebuild updates. The window may be destroyed before the state, so
+  // every pointer into it is guarded.
   QPointer<TopBar> topBar_;
   QPointer<MenuCloseIcon> menuIcon_;
-  QPointer<MapView> mapView_;
   QPointer<PolygonLayer> municipioLayer_;
   QPointer<PolygonLayer> maskLayer_;
+  QPointer<MarkerLayer> markerLayer_;
   QPointer<CardOverlay> cardOverlay_;
   QPointer<DrawerPanel> drawer_;
-  // Held as a plain QObject: it is compared while being destroyed, when it is no longer a Scaffold.
-  QPointer<QObject> filteredFrame_;
   std::shared_ptr<const Ring> worldOutline_;
 
   // Which card is on screen: a new selection (even of the same municipality) builds a new one.
   quint64 selectionSerial_ = 0;
   quint64 shownCardSerial_ = 0;
-  QSizeF shownCardSize_;
 
   bool rebuildScheduled_ = false;
   int rebuilds_ = 0;

@@ -1,3 +1,4 @@
+// The pulsing circle painted over the selected municipality's centre.
 #include "ui/SelectionMarker.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The pulsing circle painted over the selected municipality's centre.
 #pragma once
 
 #include <QPainter>

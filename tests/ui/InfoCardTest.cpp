@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -306,6 +308,64 @@ TEST_F(InfoCardTest, TallContentScrollsWithTheHeader) {
   EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
   EXPECT_LT(close->mapTo(scroll->viewport(), QPoint(0, close->height())).y(), 0);
 
+}
+
+// The first line of text in view: its text and its top in the scrolling viewport.
+std::pair<QString, int> firstVisibleLine(QScrollArea* scroll) {
+  std::pair<QString, int> first{QString(), std::numeric_limits<int>::max()};
+  for (TextBlock* block : scroll->widget()->findChildren<TextBlock*>()) {
+    if (!block->isVisible()) continue;
+    const int top = block->mapTo(scroll->viewport(), QPoint()).y();
+    if (top + block->height() <= 0 || top >= first.second) continue;
+    first = {block->text(), top};
+  }
+  return first;
+}
+
+TEST_F(InfoCardTest, AWindowResizeKeepsTheCardItsScrollAndItsSections) {
+  open({600, 400});
+  select(0);
+  for (const char* title : {"Historia", "Economía", "Clima"}) {
+    auto* scroll = card()->findChild<QScrollArea*>();
+    scroll->ensureWidgetVisible(sectionTitled(QString::fromUtf8(title))->header());
+    settle();
+    click(sectionTitled(QString::fromUtf8(title))->header());
+  }
+  Surface* shown = card();
+  auto* scroll = shown->findChild<QScrollArea*>();
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), 200);
+  scroll->verticalScrollBar()->setValue(150);
+  settle();
+  const auto line = firstVisibleLine(scroll);
+  ASSERT_FALSE(line.first.isEmpty());
+  QStringList expanded;
+  for (CollapsibleSection* s : sections()) {
+    if (s->isExpanded()) expanded << s->titleLabel()->text();
+  }
+  const int rebuilds = state_->rebuildCount();
+
+  // Taller and wider, the card's width unchanged: the same lines in the same place.
+  window_->resize(900, 460);
+  settle();
+  EXPECT_EQ(card(), shown) << "the card is not built again";
+  EXPECT_EQ(state_->rebuildCount(), rebuilds);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 150);
+  EXPECT_EQ(firstVisibleLine(scroll), line);
+  EXPECT_EQ(shown->surfaceRect().height(), 322) << "70 % of the new height";
+  QWidget* body = state_->frame()->body();
+  EXPECT_EQ(shown->mapTo(body, shown->surfaceRect().topLeft()), QPoint((900 - 420) / 2 + 12, 12));
+  QStringList stillExpanded;
+  for (CollapsibleSection* s : sections()) {
+    if (s->isExpanded()) stillExpanded << s->titleLabel()->text();
+  }
+  EXPECT_EQ(stillExpanded, expanded);
+  EXPECT_EQ(state_->sectionFlags()[2], true);
+
+  // Narrower: the same card, re-sized to the new width.
+  window_->resize(400, 460);
+  settle();
+  EXPECT_EQ(card(), shown);
+  EXPECT_EQ(shown->surfaceRect().width(), 336);
 }
 
 TEST_F(InfoCardTest, CardHeightFollowsItsSections) {

@@ -1,0 +1,41 @@
+// The drawer's list of municipalities: numbered badges coloured by selection and hover.
+#include "ui/DrawerList.h"
+
+#include "material/ListRow.h"
+#include "ui/HighlightStyle.h"
+
+DrawerList::DrawerList(QWidget* parent) : RowList(parent) {
+  setRowBuilder([this](int index, ListRow& row) { buildRow(index, row); });
+  connect(this, &RowList::rowClicked, this, [this](int index) {
+    // The rows shown may be replaced by the click's own handling: keep this one alive.
+    const std::shared_ptr<const MunicipioList> rows = rows_;
+    if (index >= 0 && index < static_cast<int>(rows->size())) emit municipioClicked((*rows)[size_t(index)]);
+  });
+}
+
+void DrawerList::setRows(std::shared_ptr<const MunicipioList> rows,
+                         const std::optional<Municipio>& seleccionado,
+                         const std::optional<Municipio>& hover) {
+  rows_ = std::move(rows);
+  seleccionado_ = seleccionado;
+  hover_ = hover;
+  const int count = static_cast<int>(rows_->size());
+  if (rowCount() != count) {
+    setRowCount(count);
+  } else {
+    refresh();
+  }
+}
+
+void DrawerList::buildRow(int index, ListRow& row) const {
+  if (index < 0 || index >= static_cast<int>(rows_->size())) return;
+  const Municipio& m = (*rows_)[static_cast<size_t>(index)];
+  const Highlight highlight = highlightOf(m, seleccionado_, hover_);
+  const HighlightStyle& style = styleOf(highlight);
+  row.setNumber(static_cast<int>(m.id()));
+  row.setTitle(m.nombre());
+  row.setSelected(highlight == Highlight::selected);
+  row.setBackgroundColor(style.rowBackground);
+  row.setBadgeColor(style.badge);
+  row.setBadgeTextColor(Qt::white);
+}
