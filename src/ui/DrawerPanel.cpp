@@ -7,6 +7,8 @@
 #include "ui/DrawerList.h"
 
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -39,11 +41,23 @@ DrawerPanel::DrawerPanel(QWidget* parent)
   stack_->addWidget(progressBox);
   stack_->addWidget(list_);
   layout->addLayout(stack_, 1);
+  list_->setAccessibleName(QStringLiteral("Municipios"));
+  search_->editor()->installEventFilter(this);
 }
 
 void DrawerPanel::showList(bool loaded) { stack_->setCurrentIndex(loaded ? 1 : 0); }
 
 bool DrawerPanel::showsList() const { return stack_->currentIndex() == 1; }
+
+bool DrawerPanel::eventFilter(QObject* watched, QEvent* event) {
+  // Down in the search field goes on to the rows it found.
+  if (watched == search_->editor() && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && showsList() && list_->rowCount() > 0) {
+    list_->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void DrawerPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);

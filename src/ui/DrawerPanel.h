@@ -24,6 +24,7 @@ class DrawerPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   SearchField* search_;

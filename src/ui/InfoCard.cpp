@@ -111,6 +111,7 @@ InfoCard::InfoCard(const QString& nombre, const std::optional<QString>& clave,
                    QWidget* parent)
     : RaisedCard(parent) {
   setObjectName(QStringLiteral("infoCard"));
+  setAccessibleName(nombre);
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
   // Panels keep room for their shadows (8 at the sides, 16 between two), so a small inset puts

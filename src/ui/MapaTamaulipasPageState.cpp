@@ -7,6 +7,7 @@
 #include "map/MarkerLayer.h"
 #include "material/AnimationController.h"
 #include "material/Curves.h"
+#include "material/FocusIndicator.h"
 #include "material/IconButton.h"
 #include "material/MenuCloseIcon.h"
 #include "material/Scaffold.h"
@@ -21,6 +22,8 @@
 #include "ui/MunicipioFilter.h"
 #include "ui/SelectionMarker.h"
 
+#include <QApplication>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -141,6 +144,10 @@ QWidget* MapaTamaulipasPageState::build() {
           [this](const Municipio& m) { _seleccionarMunicipio(m); });
   frame->setDrawer(drawer);
   connect(frame, &Scaffold::drawerChanged, this, &MapaTamaulipasPageState::onDrawerChanged);
+  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), frame);
+  connect(find, &QShortcut::activated, this, &MapaTamaulipasPageState::focusSearch);
+  auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), frame);
+  connect(back, &QShortcut::activated, this, &MapaTamaulipasPageState::goBack);
 
   rebuild();
   return frame;
@@ -161,7 +168,7 @@ void MapaTamaulipasPageState::rebuild() {
   maskLayer_->setPolygons({std::move(mask)});
   if (_seleccionado) {
     markerLayer_->setMarker(MarkerDesc{
-        _seleccionado->center(), QSizeF(selectionmarker::kSize, selectionmarker::kSize),
+        _seleccionado->center(), QSizeF(selectionmarker::kExtent, selectionmarker::kExtent),
         [this](QPainter& painter, QRectF box) { selectionmarker::paint(painter, box, pulse()); }});
   } else {
     markerLayer_->setMarker(std::nullopt);
@@ -306,6 +313,12 @@ BuildContext MapaTamaulipasPageState::context() const {
 }
 
 void MapaTamaulipasPageState::rebuildCard() {
+  if (!_seleccionado || shownCardSerial_ != selectionSerial_) {
+    // Focus inside a card that goes moves to the menu button rather than nowhere.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && cardOverlay_->isAncestorOf(focus) && topBar_ && topBar_->leading())
+      topBar_->leading()->setFocus(FocusIndicator::reasonFrom(focus));
+  }
   if (!_seleccionado) {
     if (cardOverlay_->content()) cardOverlay_->setContent(nullptr);
     shownCardSerial_ = 0;
@@ -341,6 +354,23 @@ void MapaTamaulipasPageState::_toggleDrawer() {
     return;
   }
   if (_frameKey) _frameKey->openDrawer();
+}
+
+void MapaTamaulipasPageState::focusSearch() {
+  if (!_frameKey) return;
+  if (!_frameKey->isDrawerOpen()) {
+    _frameKey->openDrawer(Qt::ShortcutFocusReason);
+  } else if (_searchCtrl) {
+    _searchCtrl->setFocus(Qt::ShortcutFocusReason);
+  }
+}
+
+void MapaTamaulipasPageState::goBack() {
+  if (_frameKey && _frameKey->isDrawerOpen()) {
+    _frameKey->closeDrawer(Qt::ShortcutFocusReason);
+  } else if (_seleccionado) {
+    clearSelection();
+  }
 }
 
 bool MapaTamaulipasPageState::_isDrawerOpen() const {

@@ -91,6 +91,10 @@ class MapaTamaulipasPageState : public QObject {
   void _load();
   void onDrawerChanged(bool open);
   void closeDrawerAfterNextFrame();
+  // Ctrl+F: opens the drawer, or goes back to its search field, with the focus shown.
+  void focusSearch();
+  // Escape: closes the drawer when it is open, else the card.
+  void goBack();
 
   // Selection and hover.
   void _onTapMapa(QPointF position, GeoPoint point);

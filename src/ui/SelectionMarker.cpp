@@ -24,7 +24,8 @@ void paint(QPainter& painter, const QRectF& box, double t) {
   QColor fill = QColor::fromRgba(kColor);
   fill.setAlphaF(0.35f);
   // The border lies inside the circle's edge.
-  const QRectF inner = box.adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
+  const double diameter = kSize - kBorder;
+  const QRectF inner(centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter);
   painter.setPen(QPen(QColor::fromRgba(kColor), kBorder));
   painter.setBrush(fill);
   painter.drawEllipse(inner);

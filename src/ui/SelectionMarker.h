@@ -9,9 +9,13 @@
 namespace selectionmarker {
 
 inline constexpr double kSize = 56.0;
+// The box that holds every frame: at its largest the circle is 1.1 times kSize across, and the
+// repaint of a frame must cover the whole of it.
+inline constexpr double kExtent = kSize * 1.1;
 
 double scaleAt(double t);
 double opacityAt(double t);
+// The circle, kSize across before scaling, centred in `box`.
 void paint(QPainter& painter, const QRectF& box, double t);
 
 }  // namespace selectionmarker

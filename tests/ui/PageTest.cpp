@@ -473,7 +473,8 @@ TEST_F(PageTest, MarkerPulsesAtTheCentreOfTheExtentAndRests) {
   const auto& marker = view()->markerLayer()->marker();
   ASSERT_TRUE(marker);
   EXPECT_EQ(marker->point, kGammaCentre);
-  EXPECT_EQ(marker->size, QSizeF(56, 56));
+  // A 56-px circle that grows to 1.1 times its size: the box holds the largest frame.
+  EXPECT_EQ(marker->size, QSizeF(56 * 1.1, 56 * 1.1));
 
   const QPoint centre = view()->mapTransform().geoToScreen(kGammaCentre).toPoint();
   const auto redness = [&](const QImage& image) {
