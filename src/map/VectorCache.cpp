@@ -71,9 +71,9 @@ void VectorCache::paint(QPainter& painter, const MapTransform& transform,
   const QSizeF view = transform.viewSize();
   const qreal dpr = painter.device()->devicePixelRatioF();
   const bool sameDevice = m_viewSize == view && m_image.devicePixelRatio() == dpr;
-  if (approximate && m_camera && sameDevice && paintTransformed(painter, transform, layers)) return;
-  if (m_camera && m_camera->zoom == camera.zoom && m_camera->rotation == camera.rotation &&
-      sameDevice) {
+  // Where the image can be used as it is, shifted by whole pixels: how far.
+  std::optional<QPoint> offset;
+  if (m_camera && m_camera->zoom == camera.zoom && m_camera->rotation == camera.rotation && sameDevice) {
     // Where the cached centre lies now, relative to the view centre.
     const QPointF shift = transform.geoToScreen(m_camera->centre) -
                           QPointF(view.width() / 2.0, view.height() / 2.0);
@@ -83,17 +83,21 @@ void VectorCache::paint(QPainter& painter, const MapTransform& transform,
     const QSizeF wide = imageSize();
     const bool overlaps = std::abs(whole.x()) < wide.width() && std::abs(whole.y()) < wide.height();
     if ((onGrid || approximate) && overlaps) {
-      QPoint offset = whole.toPoint();
-      // Past the margin, the image moves along rather than being painted afresh.
-      if (std::abs(offset.x()) > kMargin || std::abs(offset.y()) > kMargin) {
-        recentre(offset);
+      offset = whole.toPoint();
+      // Halfway through the margin the image moves along: the margin ahead is then filled in by
+      // refills on the frames after, before the view reaches it.
+      if (std::abs(offset->x()) > kMargin / 2 || std::abs(offset->y()) > kMargin / 2) {
+        recentre(*offset);
         offset = QPoint(0, 0);
       }
-      const QPoint corner = QPoint(kMargin, kMargin) - offset;
-      if (mend(layers, QRect(corner, view.toSize()))) ++m_partialRenders;
-      painter.drawImage(QPointF(offset - QPoint(kMargin, kMargin)), m_image);
-      return;
     }
+  }
+  if (approximate && m_camera && sameDevice && paintTransformed(painter, transform, layers)) return;
+  if (offset) {
+    const QPoint corner = QPoint(kMargin, kMargin) - *offset;
+    if (mend(layers, QRect(corner, view.toSize()))) ++m_partialRenders;
+    painter.drawImage(QPointF(*offset - QPoint(kMargin, kMargin)), m_image);
+    return;
   }
 
   m_camera = camera;

@@ -123,6 +123,28 @@ TEST_F(VectorCacheTest, PanningPastTheMarginMovesTheImageAlongAsAFreshViewDrawsI
   EXPECT_LE(maxChannelDifference(panned, fresh->grab().toImage()), 2);
 }
 
+TEST_F(VectorCacheTest, ADragAtASteadyPaceFindsTheMarginAheadFilledIn) {
+  const Boundaries data;
+  view = tilelessView();
+  view->addPolygonLayer()->setPolygons(data.municipalities(1.5));
+  view->addPolygonLayer()->setPolygons(data.mask());
+  view->setCamera(kFitted);
+  view->grab();
+  clock.advance(1000);
+  const qint64 renders = view->vectorRenderCount();
+  const qint64 partial = view->partialVectorRenderCount();
+  // Twice across the margin, one frame per 8-pixel step: no frame paints the layers itself.
+  QTest::mousePress(view.get(), Qt::LeftButton, {}, {200, 200});
+  for (int step = 1; step <= 70; ++step) {
+    clock.advance(MapView::kFrameMs);
+    QTest::mouseMove(view.get(), {200 - 8 * step, 200 - 3 * step});
+    view->grab();
+  }
+  EXPECT_EQ(view->vectorRenderCount(), renders);
+  EXPECT_EQ(view->partialVectorRenderCount(), partial);
+  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {-360, -10});
+}
+
 TEST_F(VectorCacheTest, ARestyledMunicipalityLooksAsInAFreshView) {
   const Boundaries data;
   view = tilelessView();
