@@ -1,4 +1,4 @@
-#include "ManualClock.h"
+#include "support/ManualClock.h"
 #include "map/MapView.h"
 
 #include <benchmark/benchmark.h>

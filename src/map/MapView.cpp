@@ -14,11 +14,10 @@
 
 MapView::MapView(TileSource source, QWidget* parent) : MapView(std::move(source), nullptr, nullptr, parent) {}
 
-MapView::MapView(TileSource source, QNetworkAccessManager* network, MapClock* clock,
+MapView::MapView(TileSource source, QNetworkAccessManager* network, Clock* clock,
                  QWidget* parent)
     : QWidget(parent) {
-  if (!clock) m_ownClock = std::make_unique<SystemClock>();
-  m_clock = clock ? clock : m_ownClock.get();
+  m_clock = clock ? clock : &Clock::current();
   if (!network) m_ownNetwork = makeTileNetwork();
   m_tiles = new TileLayer(std::move(source), network ? network : m_ownNetwork.get(), *m_clock, this);
   connect(m_tiles, &MapLayer::changed, this, &MapView::baseChanged);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "map/Camera.h"
-#include "map/MapClock.h"
+#include "platform/Clock.h"
 #include "map/MapTransform.h"
 #include "map/MarkerLayer.h"
 #include "map/PolygonLayer.h"
@@ -38,9 +38,9 @@ class MapView : public QWidget, private GestureTarget {
   static constexpr int kWheelSettleMs = 150;
 
   explicit MapView(TileSource source = {}, QWidget* parent = nullptr);
-  // For tests: the network (no disk cache is added) and the clock are the caller's and must
-  // outlive the view.
-  MapView(TileSource source, QNetworkAccessManager* network, MapClock* clock,
+  // The network (none: the view's own, with a disk cache) and the clock (none: the current one)
+  // are the caller's and must outlive the view.
+  MapView(TileSource source, QNetworkAccessManager* network, Clock* clock,
           QWidget* parent = nullptr);
   ~MapView() override;
 
@@ -85,7 +85,7 @@ class MapView : public QWidget, private GestureTarget {
  private:
   QSizeF viewSize() const override { return size(); }
   void moveCamera(const Camera& camera) override { setCamera(camera); }
-  MapClock& clock() override { return *m_clock; }
+  Clock& clock() override { return *m_clock; }
   void animate(std::function<bool(qint64)> step) override;
   void stopAnimation() override;
   void reportTap(QPointF screenPos) override;
@@ -101,8 +101,7 @@ class MapView : public QWidget, private GestureTarget {
   void paintBase(QPainter& painter, const MapTransform& transform);
   void touchEvent(const QTouchEvent& event);
 
-  std::unique_ptr<SystemClock> m_ownClock;
-  MapClock* m_clock;
+  Clock* m_clock;
   std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
   Camera m_camera;
   std::optional<std::pair<GeoBounds, Padding>> m_pendingFit;

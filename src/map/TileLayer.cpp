@@ -55,7 +55,7 @@ void TilePainter::draw(const QRectF& square, const QImage& image, const QRectF& 
   m_painter.drawImage(snapped, image, from);
 }
 
-TileLayer::TileLayer(TileSource source, QNetworkAccessManager* network, MapClock& clock,
+TileLayer::TileLayer(TileSource source, QNetworkAccessManager* network, Clock& clock,
                      QObject* parent)
     : MapLayer(parent), m_clock(clock), m_loader(std::move(source), network, clock) {
   connect(&m_loader, &TileLoader::loaded, this, &TileLayer::onLoaded);

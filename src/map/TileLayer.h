@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/MapClock.h"
+#include "platform/Clock.h"
 #include "map/MapLayer.h"
 #include "map/TileCache.h"
 #include "map/TileId.h"
@@ -26,7 +26,7 @@ class TileLayer : public MapLayer {
   // How many finer levels may stand in for a tile not in yet (a zoom out by that many levels).
   static constexpr int kStandInDepth = 3;
 
-  TileLayer(TileSource source, QNetworkAccessManager* network, MapClock& clock,
+  TileLayer(TileSource source, QNetworkAccessManager* network, Clock& clock,
             QObject* parent = nullptr);
 
   // Rounded half away from zero and capped at the deepest level; none below level 0.
@@ -54,7 +54,7 @@ class TileLayer : public MapLayer {
   void paintStandIns(const TilePainter& painter, const TileId& t);
   void paintChildren(const TilePainter& painter, const TileId& t, const QRectF& square, int depth);
 
-  MapClock& m_clock;
+  Clock& m_clock;
   TileCache m_cache;
   TileLoader m_loader;
   std::vector<TileId> m_visible;  // drawn positions

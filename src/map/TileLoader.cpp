@@ -134,7 +134,7 @@ class TileRequest : public QObject {
   QString m_abortReason;
 };
 
-TileLoader::TileLoader(TileSource source, QNetworkAccessManager* network, MapClock& clock,
+TileLoader::TileLoader(TileSource source, QNetworkAccessManager* network, Clock& clock,
                        QObject* parent)
     : QObject(parent), m_source(std::move(source)), m_network(network), m_clock(clock) {}
 

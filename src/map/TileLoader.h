@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/MapClock.h"
+#include "platform/Clock.h"
 #include "map/TileId.h"
 #include "map/TileSource.h"
 
@@ -21,7 +21,7 @@ class TileLoader : public QObject {
   static constexpr std::array<int, 3> kRetryDelaysMs{500, 750, 1125};
   static constexpr int kMaxRedirects = 5;
 
-  TileLoader(TileSource source, QNetworkAccessManager* network, MapClock& clock,
+  TileLoader(TileSource source, QNetworkAccessManager* network, Clock& clock,
              QObject* parent = nullptr);
   ~TileLoader() override;
 
@@ -42,6 +42,6 @@ class TileLoader : public QObject {
 
   TileSource m_source;
   QNetworkAccessManager* m_network;
-  MapClock& m_clock;
+  Clock& m_clock;
   QHash<TileId, TileRequest*> m_requests;
 };

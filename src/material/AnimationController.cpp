@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-AnimationController::AnimationController(std::chrono::milliseconds duration, QObject* parent)
+AnimationController::AnimationController(std::chrono::milliseconds duration, QObject* parent,
+                                         Clock* clock)
     : QObject(parent), duration_(std::max(duration, std::chrono::milliseconds(0))),
-      ticker_(new Ticker(this)) {
+      ticker_(new Ticker(this, clock)) {
   connect(ticker_, &Ticker::tick, this, &AnimationController::onTick);
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+class Clock;
 class Ticker;
 
 // A value from 0 to 1, starting at 0, run toward 1 (forward) or 0 (reverse) at a constant rate on
@@ -12,7 +13,9 @@ class AnimationController : public QObject {
   Q_OBJECT
 
  public:
-  explicit AnimationController(std::chrono::milliseconds duration, QObject* parent = nullptr);
+  // Runs on `clock`, or on the clock that is current at construction.
+  explicit AnimationController(std::chrono::milliseconds duration, QObject* parent = nullptr,
+                               Clock* clock = nullptr);
   ~AnimationController() override;
 
   double value() const { return value_; }

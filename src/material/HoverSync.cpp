@@ -1,5 +1,6 @@
 #include "material/HoverSync.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@ bool HoverSync::eventFilter(QObject* watched, QEvent* event) {
       if (watched->isWindowType()) {
         window_ = static_cast<QWindow*>(watched);
         position_ = static_cast<QSinglePointEvent*>(event)->position();
+        under_ = widgetUnderPointer();
       }
       break;
     case QEvent::Leave:
@@ -52,7 +54,18 @@ void HoverSync::replay() {
   scheduled_ = false;
   // A pressed button means a drag or a click in progress: a move would be part of it.
   if (!window_ || !window_->isVisible() || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+  if (widgetUnderPointer() == under_) return;
   QMouseEvent move(QEvent::MouseMove, position_, window_->mapToGlobal(position_), Qt::NoButton,
                    Qt::NoButton, QGuiApplication::keyboardModifiers());
   QCoreApplication::sendEvent(window_, &move);
+}
+
+QWidget* HoverSync::widgetUnderPointer() const {
+  if (!window_) return nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowHandle() != window_) continue;
+    QWidget* child = top->childAt(position_.toPoint());
+    return child ? child : top;
+  }
+  return nullptr;
 }

@@ -4,13 +4,16 @@
 #include <QPointF>
 #include <QPointer>
 
+class QWidget;
 class QWindow;
 
 // Qt sends enter and leave events only when the pointer moves, so a widget that moves or resizes
 // under a resting pointer keeps a stale hover state (a section header sliding in under it stays
 // plain, one sliding away stays shaded). This watcher remembers where the pointer last was in
-// its window and, once widgets there have moved, replays a pointer move at that spot, through
-// the window, so enter, leave and hover follow as if the pointer had moved.
+// its window and, once widgets have moved so that another one lies at that spot, replays a pointer
+// move there, through the window, so enter, leave and hover follow as if the pointer had moved.
+// While the same widget stays under the pointer nothing is replayed: what it shows under a
+// resting pointer is its own business (the map keeps its hover while its camera moves).
 class HoverSync : public QObject {
   Q_OBJECT
 
@@ -25,8 +28,10 @@ class HoverSync : public QObject {
   HoverSync();
   void schedule();
   void replay();
+  QWidget* widgetUnderPointer() const;
 
   QPointer<QWindow> window_;
   QPointF position_;
+  QPointer<QWidget> under_;  // the widget at position_ when the pointer last moved
   bool scheduled_ = false;
 };

@@ -1,6 +1,7 @@
 #include "material/Ticker.h"
 
-Ticker::Ticker(QObject* parent) : QObject(parent), clock_(FrameClock::current()) {}
+Ticker::Ticker(QObject* parent, Clock* clock)
+    : QObject(parent), clock_(clock ? clock : &Clock::current()) {}
 
 Ticker::~Ticker() { stop(); }
 
@@ -9,7 +10,7 @@ void Ticker::start() {
   stop();
   startMs_ = clock_->nowMs();
   active_ = true;
-  connect(clock_, &FrameClock::frame, this, &Ticker::onFrame);
+  connect(clock_, &Clock::frame, this, &Ticker::onFrame);
   clock_->addListener();
 }
 
@@ -17,7 +18,7 @@ void Ticker::stop() {
   if (!active_) return;
   active_ = false;
   if (!clock_) return;
-  disconnect(clock_, &FrameClock::frame, this, &Ticker::onFrame);
+  disconnect(clock_, &Clock::frame, this, &Ticker::onFrame);
   clock_->removeListener();
 }
 

@@ -3,15 +3,15 @@
 #include <QObject>
 #include <QPointer>
 
-#include "material/FrameClock.h"
+#include "platform/Clock.h"
 
 // Calls back on every frame while started, with the time elapsed since start().
 class Ticker : public QObject {
   Q_OBJECT
 
  public:
-  // Ticks on the clock that is current at construction.
-  explicit Ticker(QObject* parent = nullptr);
+  // Ticks on `clock`, or on the clock that is current at construction.
+  explicit Ticker(QObject* parent = nullptr, Clock* clock = nullptr);
   ~Ticker() override;
 
   void start();
@@ -24,7 +24,7 @@ class Ticker : public QObject {
  private:
   void onFrame();
 
-  QPointer<FrameClock> clock_;
+  QPointer<Clock> clock_;
   qint64 startMs_ = 0;
   bool active_ = false;
 };

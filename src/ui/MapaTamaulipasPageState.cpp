@@ -49,8 +49,8 @@ MapaTamaulipasPageState::MapaTamaulipasPageState(const MapaTamaulipasPage& page)
 MapaTamaulipasPageState::~MapaTamaulipasPageState() { dispose(); }
 
 void MapaTamaulipasPageState::initState() {
-  _menuCtrl = new AnimationController(std::chrono::milliseconds(300), this);
-  _selectCtrl = new AnimationController(std::chrono::milliseconds(800), this);
+  _menuCtrl = new AnimationController(std::chrono::milliseconds(300), this, &page_.clock());
+  _selectCtrl = new AnimationController(std::chrono::milliseconds(800), this, &page_.clock());
   _pulse = curves::easeOutCubic();
   _load();
 }
@@ -120,9 +120,10 @@ QWidget* MapaTamaulipasPageState::build() {
   _mapKey = region;
   auto* regionLayout = new QVBoxLayout(region);
   regionLayout->setContentsMargins(0, 0, 0, 0);
-  auto* view = new MapView(page_.tiles());
+  auto* view = new MapView(page_.tiles(), nullptr, &page_.clock());
   view->setBackgroundColor(QColor::fromRgba(kMapBackground));
-  view->setInitialFit(kTamaulipasBounds, kLoadPadding);
+  // Data that arrived before the map existed found no camera to fit: the map starts fitted to them.
+  view->setInitialFit(_municipios->empty() ? kTamaulipasBounds : boundsAll(*_municipios), kLoadPadding);
   municipioLayer_ = view->addPolygonLayer();
   maskLayer_ = view->addPolygonLayer();
   markerLayer_ = view->markerLayer();

@@ -1,5 +1,5 @@
 #include "BoundaryRings.h"
-#include "ManualClock.h"
+#include "support/ManualClock.h"
 #include "map/MapView.h"
 #include "platform/DebugLog.h"
 #include "support/LoopbackHttpServer.h"

@@ -1,4 +1,4 @@
-#include "ManualClock.h"
+#include "support/ManualClock.h"
 #include "geo/Mercator.h"
 #include "map/MapView.h"
 #include "map/TileNetwork.h"

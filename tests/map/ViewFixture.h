@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ManualClock.h"
+#include "support/ManualClock.h"
 #include "map/MapView.h"
 #include "platform/DebugLog.h"
 #include "support/LoopbackHttpServer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "material/FrameClock.h"
+#include "support/ManualClock.h"
 #include "material/Theme.h"
 
 #include <QCoreApplication>
@@ -20,9 +20,9 @@ class ClockedTest {
 
   ClockedTest() {
     Theme::install(Theme::fromSeed(kSeed));
-    FrameClock::setCurrent(&clock);
+    Clock::setCurrent(&clock);
   }
-  ~ClockedTest() { FrameClock::setCurrent(nullptr); }
+  ~ClockedTest() { Clock::setCurrent(nullptr); }
 
   static const ColorScheme& scheme() { return Theme::current().scheme(); }
   static QColor role(uint32_t argb) { return Theme::color(argb); }

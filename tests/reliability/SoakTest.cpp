@@ -6,7 +6,7 @@
 #include "map/MapView.h"
 #include "map/handler/DragHandler.h"
 #include "material/CollapsibleSection.h"
-#include "material/FrameClock.h"
+#include "support/ManualClock.h"
 #include "material/IconButton.h"
 #include "material/ListRow.h"
 #include "material/RowList.h"
@@ -149,6 +149,26 @@ class Soak {
       if (block->text() == m_state.seleccionado()->nombre()) return "";
     }
     return "the card does not show " + m_state.seleccionado()->nombre().toStdString();
+  }
+
+  // The map keeps each ring at a few levels of detail, and the image it pans gets a second buffer
+  // the first time it is re-centred. Drawing at the most detailed zooms the run reaches, and
+  // panning past the image's margin there, fills both, so the run measures growth, not caches.
+  void fillMapCaches() {
+    const Camera start = map()->camera();
+    for (const double zoom : {14.0, 13.0}) {
+      for (const double shift : {0.0, 1500.0}) {
+        Camera camera = start;
+        camera.zoom = zoom;
+        const WorldPoint c = mercatorProject(start.centre, zoom);
+        camera.centre = mercatorUnproject({c.x + shift, c.y}, zoom);
+        map()->setCamera(camera);
+        map()->repaint();
+        settle();
+      }
+    }
+    map()->setCamera(start);
+    settle();
   }
 
   void settle() {
@@ -381,12 +401,12 @@ TEST(Soak, RandomUseKeepsTheScreenConsistentAndMemoryFlat) {
   struct Setup {
     explicit Setup(ManualClock& frames)
         : previousInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
-      FrameClock::setCurrent(&frames);
+      Clock::setCurrent(&frames);
       QGuiApplication::styleHints()->setMouseDoubleClickInterval(kTapIntervalMs);
     }
     ~Setup() {
       QGuiApplication::styleHints()->setMouseDoubleClickInterval(previousInterval);
-      FrameClock::setCurrent(nullptr);
+      Clock::setCurrent(nullptr);
     }
     int previousInterval;
   } setup(frames);
@@ -400,6 +420,7 @@ TEST(Soak, RandomUseKeepsTheScreenConsistentAndMemoryFlat) {
     ASSERT_EQ(page.state().municipios()->size(), 43u);
     Soak soak(page, frames, kSeed);
     soak.settle();
+    soak.fillMapCaches();
     qint64 afterWarmUp = 0;
     QHash<QString, int> tally;
     std::vector<QString> recent;

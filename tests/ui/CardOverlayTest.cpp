@@ -1,4 +1,4 @@
-#include "material/FrameClock.h"
+#include "support/ManualClock.h"
 #include "material/Surface.h"
 #include "material/Theme.h"
 #include "support/PaintedPixels.h"
@@ -34,9 +34,9 @@ class CardOverlayTest : public ::testing::Test {
  protected:
   CardOverlayTest() {
     Theme::install(Theme::fromSeed(0xFF680C0C));
-    FrameClock::setCurrent(&clock);
+    Clock::setCurrent(&clock);
   }
-  ~CardOverlayTest() override { FrameClock::setCurrent(nullptr); }
+  ~CardOverlayTest() override { Clock::setCurrent(nullptr); }
 
   ManualClock clock;
 };

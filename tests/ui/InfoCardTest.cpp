@@ -1,6 +1,6 @@
 #include "geo/Mercator.h"
 #include "material/CollapsibleSection.h"
-#include "material/FrameClock.h"
+#include "support/ManualClock.h"
 #include "material/IconButton.h"
 #include "material/Surface.h"
 #include "material/TextBlock.h"
@@ -85,7 +85,7 @@ class InfoCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Theme::install(Theme::fromSeed(0xFF680C0C));
-    FrameClock::setCurrent(&clock_);
+    Clock::setCurrent(&clock_);
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(writeFile(dir_.filePath("assets/geo/tamaulipas_municipios.geojson"), kBoundaries));
     ASSERT_TRUE(writeFile(dir_.filePath("assets/data/municipios_info.json"), infoJson()));
@@ -98,7 +98,7 @@ class InfoCardTest : public ::testing::Test {
     window_.reset();
     state_.reset();
     AssetStore::setRoot({});
-    FrameClock::setCurrent(nullptr);
+    Clock::setCurrent(nullptr);
   }
 
   void open(QSize size = {1000, 800}) {
@@ -471,7 +471,7 @@ TEST(InfoCardLook, RealDataCard) {
   }
   Theme::install(Theme::fromSeed(0xFF680C0C));
   ManualClock clock;
-  FrameClock::setCurrent(&clock);
+  Clock::setCurrent(&clock);
   AssetStore::setRoot({});
   TileSource tiles;
   tiles.urlTemplate = QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png");
@@ -535,7 +535,7 @@ TEST(InfoCardLook, RealDataCard) {
   }
   state->dispose();
   window.reset();
-  FrameClock::setCurrent(nullptr);
+  Clock::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "data/InfoRecords.h"
 #include "map/Camera.h"
 #include "map/MapView.h"
-#include "material/FrameClock.h"
+#include "support/ManualClock.h"
 #include "material/Theme.h"
 #include "platform/AssetStore.h"
 #include "platform/DebugLog.h"
@@ -151,16 +151,13 @@ class PageFixture : public ::testing::Test {
  protected:
   PageFixture() {
     Theme::install(Theme::fromSeed(0xFF680C0C));
-    FrameClock::setCurrent(&clock);
+    Clock::setCurrent(&clock);
   }
-  ~PageFixture() override { FrameClock::setCurrent(nullptr); }
+  ~PageFixture() override { Clock::setCurrent(nullptr); }
 
   void SetUp() override {
     ASSERT_TRUE(assets.isValid());
     previousSink = debuglog::setSink([this](const QString& message) { log.append(message); });
-    // Taps are reported once the double-click interval has passed; keep that wait short.
-    doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(40);
     AssetStore::setRoot(assets.path());
   }
 
@@ -172,7 +169,6 @@ class PageFixture : public ::testing::Test {
     drainLoads();
     AssetStore::setRoot({});
     debuglog::setSink(previousSink);
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClickInterval);
   }
 
   void writeAsset(const char* relativePath, const QByteArray& bytes) {
@@ -197,7 +193,7 @@ class PageFixture : public ::testing::Test {
   void start(QSize size = {1400, 700}) {
     TileSource tiles;
     tiles.urlTemplate = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
-    page = std::make_unique<MapaTamaulipasPage>(tiles);
+    page = std::make_unique<MapaTamaulipasPage>(tiles, &clock);
     state = page->createState();
     state->initState();
     window.reset(state->build());
@@ -230,13 +226,14 @@ class PageFixture : public ::testing::Test {
     settle();
   }
   void moveTo(GeoPoint point) { moveTo(at(point)); }
-  // A click on the map, waited for until the view reports it as a tap.
+  // A click on the map, then the clock moved on by the double-click interval, at whose end the
+  // view reports a tap.
   bool tap(QPoint windowPos) {
     QSignalSpy tapped(view(), &MapView::tapped);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, windowPos);
-    const bool reported = !tapped.isEmpty() || tapped.wait(5000);
+    clock.advance(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     settle();
-    return reported;
+    return !tapped.isEmpty();
   }
   bool tap(GeoPoint point) { return tap(at(point)); }
 
@@ -262,7 +259,6 @@ class PageFixture : public ::testing::Test {
   QTemporaryDir assets;
   QStringList log;
   debuglog::Sink previousSink;
-  int doubleClickInterval = 400;
   std::unique_ptr<MapaTamaulipasPage> page;
   std::unique_ptr<MapaTamaulipasPageState> state;
   std::unique_ptr<QWidget> window;

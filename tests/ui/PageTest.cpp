@@ -132,6 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{"BothMissing", std::nullopt, std::nullopt, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PageTest, DataLoadedBeforeTheScreenIsBuiltStillFitTheCamera) {
+  writeFixtures();
+  TileSource tiles;
+  tiles.urlTemplate = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
+  page = std::make_unique<MapaTamaulipasPage>(tiles, &clock);
+  state = page->createState();
+  state->initState();
+  drainLoads();
+  ASSERT_TRUE(state->loadFinished());
+  window.reset(state->build());
+  window->resize(1400, 700);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  settle();
+  EXPECT_TRUE(sameCamera(camera(), fitted(boundsAll(*state->municipios()), kLoadPadding)));
+}
+
 TEST_F(PageTest, DisposalBeforeTheLoadCompletesStoresNothing) {
   writeAsset(kBoundaryAssetPath, kBoundary);
   const auto info = gate(kInfoMunicipiosPath, kInfo);
@@ -538,8 +555,10 @@ TEST_F(PageTest, CardAppearsFadesAndGoesAtOnce) {
   clock.advance(100);
   const double fading = overlay->opacity();
   EXPECT_NEAR(fading, 1.0 - 100.0 / 230.0, 1e-9);
-  // Selecting again within the fade starts from where it stands.
-  ASSERT_TRUE(tap(kAlfa));
+  // Selecting again within the fade starts from where it stands. A tap is reported only after
+  // the double-click interval, which outlasts the fade, so the selection is made directly.
+  state->_seleccionarMunicipio(municipio("Alfa"), false);
+  settle();
   EXPECT_TRUE(overlay->isVisible());
   EXPECT_NEAR(overlay->opacity(), fading, 1e-9);
   clock.advance(230);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "map/Camera.h"
-#include "map/MapClock.h"
+#include "platform/Clock.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -15,7 +15,7 @@ class GestureTarget {
   virtual Camera camera() const = 0;
   virtual QSizeF viewSize() const = 0;
   virtual void moveCamera(const Camera& camera) = 0;
-  virtual MapClock& clock() = 0;
+  virtual Clock& clock() = 0;
   // Calls `step` with the clock's time on every frame until it returns false. Starting another
   // animation or a new gesture stops a running one.
   virtual void animate(std::function<bool(qint64 nowMs)> step) = 0;
