@@ -6,7 +6,6 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QTouchEvent>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -23,6 +22,7 @@ MapView::MapView(TileSource source, QNetworkAccessManager* network, Clock* clock
   connect(m_tiles, &MapLayer::changed, this, &MapView::baseChanged);
   m_marker = new MarkerLayer(this);
   connect(m_marker, &MarkerLayer::areaChanged, this, &MapView::markerChanged);
+  connect(&m_gestures, &GestureRouter::settled, this, &MapView::baseChanged);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
@@ -72,18 +72,15 @@ void MapView::fitCamera(const GeoBounds& bounds, const Padding& padding) {
   for (double v : {bounds.south(), bounds.west(), bounds.north(), bounds.east()}) {
     if (!std::isfinite(v)) return;
   }
-  if (!m_sizeKnown) {
-    m_pendingFit = std::make_pair(bounds, padding);
-    return;
-  }
+  m_pendingFit = std::make_pair(bounds, padding);
+  if (!m_sizeKnown) return;
   stopAnimation();
-  setCamera(::fitCamera(bounds, padding, size(), m_camera.rotation));
+  applyPendingFit();
 }
 
 void MapView::applyPendingFit() {
   if (!m_pendingFit) return;
-  const auto [bounds, padding] = *m_pendingFit;
-  m_pendingFit.reset();
+  const auto [bounds, padding] = *std::exchange(m_pendingFit, std::nullopt);
   setCamera(::fitCamera(bounds, padding, size(), m_camera.rotation));
 }
 
@@ -171,21 +168,14 @@ void MapView::paintEvent(QPaintEvent* event) {
   paintAttribution(painter, rect());
 }
 
-bool MapView::isMoving() const {
-  return bool(m_animation) || m_drag.isActive() || m_rotate.isActive() || m_pinch.isActive() ||
-         m_clock->nowMs() < m_wheelSettlesAt;
-}
+bool MapView::isMoving() const { return m_animation.isRunning() || m_gestures.isMoving(); }
 
 void MapView::animate(std::function<bool(qint64)> step) {
-  ++m_animationId;
-  m_animation = std::move(step);
+  m_animation.start(std::move(step));
   scheduleFrame();
 }
 
-void MapView::stopAnimation() {
-  ++m_animationId;
-  m_animation = nullptr;
-}
+void MapView::stopAnimation() { m_animation.stop(); }
 
 void MapView::scheduleFrame() {
   if (m_frameScheduled) return;
@@ -195,15 +185,7 @@ void MapView::scheduleFrame() {
 
 void MapView::onFrame() {
   m_frameScheduled = false;
-  if (m_animation) {
-    const quint64 id = m_animationId;
-    const auto step = m_animation;
-    if (step(m_clock->nowMs())) {
-      scheduleFrame();
-    } else if (id == m_animationId) {
-      m_animation = nullptr;
-    }
-  }
+  if (m_animation.advance(m_clock->nowMs())) scheduleFrame();
   if (std::exchange(m_fadeFrameDue, false)) baseChanged();
   if (m_vectors.refill(m_vectorLayers)) scheduleFrame();
 }
@@ -213,24 +195,12 @@ void MapView::reportTap(QPointF screenPos) {
 }
 
 void MapView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  stopAnimation();
-  const QPointF pos = event->position();
-  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-  if (ctrl) {
-    m_rotate.press(pos);
-  } else {
-    m_drag.press(pos);
-  }
-  m_tap.press(pos, ctrl);
+  if (!m_gestures.mousePress(*event)) QWidget::mousePressEvent(event);
 }
 
 void MapView::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF pos = event->position();
-  if (m_rotate.isActive()) m_rotate.move(pos);
-  if (m_drag.isActive()) m_drag.move(pos);
-  m_tap.move(pos);
-  emit pointerMoved(pos, mapTransform().screenToGeo(pos));
+  m_gestures.mouseMove(*event);
+  emit pointerMoved(event->position(), mapTransform().screenToGeo(event->position()));
 }
 
 void MapView::leaveEvent(QEvent* event) {
@@ -239,72 +209,13 @@ void MapView::leaveEvent(QEvent* event) {
 }
 
 void MapView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-  const QPointF pos = event->position();
-  if (m_rotate.isActive()) m_rotate.release();
-  if (m_drag.isActive()) m_drag.release(pos);
-  m_tap.release(pos);
-  baseChanged();
+  if (!m_gestures.mouseRelease(*event)) QWidget::mouseReleaseEvent(event);
 }
 
 void MapView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-  m_tap.doubleClick();
-  if (!event->modifiers().testFlag(Qt::ControlModifier)) m_doubleClick.doubleClick(event->position());
+  if (!m_gestures.mouseDoubleClick(*event)) QWidget::mouseDoubleClickEvent(event);
 }
 
-void MapView::wheelEvent(QWheelEvent* event) {
-  stopAnimation();
-  m_wheel.wheel(*event);
-  event->accept();
-  // Wheel steps come in bursts: treat the map as moving until they pause.
-  m_wheelSettlesAt = m_clock->nowMs() + kWheelSettleMs;
-  m_clock->callLater(kWheelSettleMs, this, [this] { baseChanged(); });
-}
+void MapView::wheelEvent(QWheelEvent* event) { m_gestures.wheel(*event); }
 
-bool MapView::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel: {
-      touchEvent(*static_cast<QTouchEvent*>(event));
-      event->accept();
-      return true;
-    }
-    default:
-      break;
-  }
-  return QWidget::event(event);
-}
-
-void MapView::touchEvent(const QTouchEvent& event) {
-  // Two fingers pinch; a single finger drags and taps like the mouse.
-  if (event.type() == QEvent::TouchBegin) stopAnimation();
-  if (event.type() == QEvent::TouchEnd || event.type() == QEvent::TouchCancel) baseChanged();
-  if (m_pinch.touch(event)) {
-    m_drag.cancel();
-    m_tap.cancel();
-    return;
-  }
-  if (event.pointCount() != 1) return;
-  const QPointF pos = event.points().front().position();
-  switch (event.type()) {
-    case QEvent::TouchBegin:
-      m_drag.press(pos);
-      m_tap.press(pos, event.modifiers().testFlag(Qt::ControlModifier));
-      break;
-    case QEvent::TouchUpdate:
-      if (m_drag.isActive()) m_drag.move(pos);
-      m_tap.move(pos);
-      break;
-    case QEvent::TouchEnd:
-      if (m_drag.isActive()) m_drag.release(pos);
-      m_tap.release(pos);
-      break;
-    default:
-      m_drag.cancel();
-      m_tap.cancel();
-      break;
-  }
-}
+bool MapView::event(QEvent* event) { return m_gestures.touch(*event) || QWidget::event(event); }

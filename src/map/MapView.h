@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/Camera.h"
+#include "map/CameraAnimation.h"
 #include "platform/Clock.h"
 #include "map/MapTransform.h"
 #include "map/MarkerLayer.h"
@@ -8,16 +9,10 @@
 #include "map/TileLayer.h"
 #include "map/TileSource.h"
 #include "map/VectorCache.h"
-#include "map/handler/DoubleClickZoomHandler.h"
-#include "map/handler/DragHandler.h"
+#include "map/handler/GestureRouter.h"
 #include "map/handler/GestureTarget.h"
-#include "map/handler/PinchHandler.h"
-#include "map/handler/RotateHandler.h"
-#include "map/handler/ScrollWheelZoomHandler.h"
-#include "map/handler/TapHandler.h"
 
 #include <QColor>
-#include <QTouchEvent>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QWidget>
@@ -35,7 +30,6 @@ class MapView : public QWidget, private GestureTarget {
  public:
   static constexpr QRgb kDefaultBackground = 0xFFE0E0E0;
   static constexpr int kFrameMs = 16;
-  static constexpr int kWheelSettleMs = 150;
 
   explicit MapView(TileSource source = {}, QWidget* parent = nullptr);
   // The network (none: the view's own, with a disk cache) and the clock (none: the current one)
@@ -99,7 +93,6 @@ class MapView : public QWidget, private GestureTarget {
   void scheduleFrame();
   void onFrame();
   void paintBase(QPainter& painter, const MapTransform& transform);
-  void touchEvent(const QTouchEvent& event);
 
   Clock* m_clock;
   std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
@@ -118,13 +111,6 @@ class MapView : public QWidget, private GestureTarget {
   QRect m_staleBase;  // part of m_base to paint again when the whole is not dirty
   bool m_frameScheduled = false;
   bool m_fadeFrameDue = false;  // the last painted base showed a tile fading in
-  std::function<bool(qint64)> m_animation;
-  quint64 m_animationId = 0;
-  qint64 m_wheelSettlesAt = 0;
-  DragHandler m_drag{*this};
-  RotateHandler m_rotate{*this};
-  ScrollWheelZoomHandler m_wheel{*this};
-  DoubleClickZoomHandler m_doubleClick{*this};
-  PinchHandler m_pinch{*this};
-  TapHandler m_tap{*this};
+  CameraAnimation m_animation;
+  GestureRouter m_gestures{*this};
 };

@@ -289,7 +289,7 @@ TEST_F(MapViewTest, WheelBurstsScaleThePaintedPolygonsUntilTheyPause) {
     clock.advance(40);
   }
   EXPECT_EQ(view->vectorRenderCount(), renders);
-  clock.advance(MapView::kWheelSettleMs);
+  clock.advance(GestureRouter::kWheelSettleMs);
   view->grab();
   EXPECT_EQ(view->vectorRenderCount(), renders + 1);
   EXPECT_EQ(view->grab().toImage().pixel(200, 200), 0xFFFF0000);
