@@ -34,21 +34,6 @@ PolygonDesc filled(std::shared_ptr<const Ring> ring, QColor colour,
   return {std::move(ring), std::move(holes), colour, true, Qt::white, 0.0, Qt::RoundCap, Qt::RoundJoin};
 }
 
-int maxChannelDifference(const QImage& a, const QImage& b) {
-  const QImage x = a.convertToFormat(QImage::Format_RGB32);
-  const QImage y = b.convertToFormat(QImage::Format_RGB32);
-  if (x.size() != y.size()) return 255;
-  int most = 0;
-  for (int row = 0; row < x.height(); ++row) {
-    for (int col = 0; col < x.width(); ++col) {
-      const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                       std::abs(qBlue(p) - qBlue(q))});
-    }
-  }
-  return most;
-}
-
 using MapViewTest = ViewFixture;
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "BoundaryRings.h"
 #include "ViewFixture.h"
+#include "support/PaintedPixels.h"
 
 #include <QTest>
 
@@ -7,21 +8,6 @@
 #include <cmath>
 
 namespace {
-
-int maxChannelDifference(const QImage& a, const QImage& b) {
-  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-  if (x.size() != y.size()) return 255;
-  int most = 0;
-  for (int row = 0; row < x.height(); ++row) {
-    for (int col = 0; col < x.width(); ++col) {
-      const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                       std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-    }
-  }
-  return most;
-}
 
 // The municipalities as the screen draws them, and the mask over everything else.
 struct Boundaries {

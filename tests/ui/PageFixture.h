@@ -191,11 +191,19 @@ class PageFixture : public ::testing::Test {
   }
 
   void start(QSize size = {1400, 700}) {
+    initState();
+    build(size);
+  }
+  // The state created and its load started, with no screen yet.
+  void initState() {
     TileSource tiles;
     tiles.urlTemplate = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
     page = std::make_unique<MapaTamaulipasPage>(tiles, &clock);
     state = page->createState();
     state->initState();
+  }
+  // The screen built and shown in a window of `size`.
+  void build(QSize size = {1400, 700}) {
     window.reset(state->build());
     window->resize(size);
     window->show();

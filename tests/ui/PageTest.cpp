@@ -134,18 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PageTest, DataLoadedBeforeTheScreenIsBuiltStillFitTheCamera) {
   writeFixtures();
-  TileSource tiles;
-  tiles.urlTemplate = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
-  page = std::make_unique<MapaTamaulipasPage>(tiles, &clock);
-  state = page->createState();
-  state->initState();
+  initState();
   drainLoads();
   ASSERT_TRUE(state->loadFinished());
-  window.reset(state->build());
-  window->resize(1400, 700);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  settle();
+  build();
   EXPECT_TRUE(sameCamera(camera(), fitted(boundsAll(*state->municipios()), kLoadPadding)));
 }
 
