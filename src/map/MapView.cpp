@@ -151,15 +151,15 @@ void MapView::paintEvent(QPaintEvent* event) {
     m_baseDirty = false;
   } else if (!m_staleBase.isEmpty()) {
     QPainter base(&m_base);
-    base.setClipRect(m_staleBase);
+    base.setClipRegion(m_staleBase);
     if (format != QImage::Format_RGB32) {
       base.setCompositionMode(QPainter::CompositionMode_Source);
-      base.fillRect(m_staleBase, Qt::transparent);
+      base.fillRect(m_staleBase.boundingRect(), Qt::transparent);
       base.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     paintBase(base, transform);
   }
-  m_staleBase = QRect();
+  m_staleBase = QRegion();
   QPainter painter(this);
   painter.setClipRegion(event->region());
   painter.drawImage(QPointF(0, 0), m_base);

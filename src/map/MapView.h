@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 #include <QNetworkAccessManager>
 #include <QWidget>
 
@@ -108,7 +109,7 @@ class MapView : public QWidget, private GestureTarget {
   QImage m_base;
   bool m_sizeKnown = false;  // a resize event has told the real size
   bool m_baseDirty = true;
-  QRect m_staleBase;  // part of m_base to paint again when the whole is not dirty
+  QRegion m_staleBase;  // part of m_base to paint again when the whole is not dirty
   bool m_frameScheduled = false;
   bool m_fadeFrameDue = false;  // the last painted base showed a tile fading in
   CameraAnimation m_animation;

@@ -39,9 +39,9 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   // Rebuilds of the screen hand over the same polygons whenever something else changed; repainting
   // them would cost a whole vector frame.
   if (polygons == m_polygons) return;
-  if (const auto restyled = restyledArea(m_polygons, polygons)) {
+  if (const auto restyled = restyledAreas(m_polygons, polygons)) {
     m_polygons = std::move(polygons);
-    emit changedWithin(restyled->first, restyled->second);
+    for (const auto& [area, reach] : *restyled) emit changedWithin(area, reach);
     return;
   }
   // Rings still in use keep their projections; the rest are let go.
@@ -60,21 +60,21 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   emit changed();
 }
 
-std::optional<std::pair<QRectF, double>> PolygonLayer::restyledArea(
+std::optional<std::vector<std::pair<QRectF, double>>> PolygonLayer::restyledAreas(
     const std::vector<PolygonDesc>& before, const std::vector<PolygonDesc>& after) const {
   if (before.size() != after.size()) return std::nullopt;
-  QRectF area;
-  double reach = 0.0;
+  std::vector<std::pair<QRectF, double>> areas;
   for (size_t i = 0; i < after.size(); ++i) {
     const PolygonDesc& was = before[i];
     const PolygonDesc& now = after[i];
     if (was.outline != now.outline || was.holes != now.holes) return std::nullopt;
     if (was == now) continue;
+    QRectF area;
     for (const auto& ring : m_rings[i]) area |= ring->bounds();
-    reach = std::max({reach, was.borderWidth, now.borderWidth});
+    // A border reaches half its width beyond the outline; antialiasing a pixel more.
+    areas.emplace_back(area, std::max(was.borderWidth, now.borderWidth) / 2.0 + 2.0);
   }
-  // A border reaches half its width beyond the outline; antialiasing a pixel more.
-  return std::make_pair(area, reach / 2.0 + 2.0);
+  return areas;
 }
 
 void PolygonLayer::slicePolygon(size_t index, const QTransform& t, int level, const QRectF& area,

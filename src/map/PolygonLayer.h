@@ -37,8 +37,8 @@ class PolygonLayer : public MapLayer {
   explicit PolygonLayer(QObject* parent = nullptr);
   PolygonLayer(std::shared_ptr<RingCache> rings, QObject* parent);
 
-  // Emits changedWithin when only the styles of some polygons differ from the last list (the
-  // hover and selection restyles), changed otherwise.
+  // Emits changedWithin for each polygon whose style alone differs from the last list (the hover
+  // and selection restyles), changed when rings differ.
   void setPolygons(std::vector<PolygonDesc> polygons);
   const std::vector<PolygonDesc>& polygons() const { return m_polygons; }
 
@@ -51,10 +51,11 @@ class PolygonLayer : public MapLayer {
   static constexpr double kBandHeight = 64.0;
 
  private:
-  // The world area and border reach of the polygons restyled from `before` to `after`, or nothing
-  // when the rings themselves differ.
-  std::optional<std::pair<QRectF, double>> restyledArea(const std::vector<PolygonDesc>& before,
-                                                         const std::vector<PolygonDesc>& after) const;
+  // The world area and border reach of each polygon restyled from `before` to `after`, or nothing
+  // when the rings themselves differ. Apart, so two distant polygons do not repaint what lies
+  // between them.
+  std::optional<std::vector<std::pair<QRectF, double>>> restyledAreas(
+      const std::vector<PolygonDesc>& before, const std::vector<PolygonDesc>& after) const;
   // Cuts the polygon's rings that reach `reach`, simplified for `level`, into `slicer`'s bands.
   void slicePolygon(size_t index, const QTransform& t, int level, const QRectF& area,
                     const QRectF& reach, BandSlicer& slicer);

@@ -180,7 +180,7 @@ TEST(PolygonLayer, EmptyAndMissingRingsDrawNothing) {
   EXPECT_EQ(image, blank);
 }
 
-TEST(PolygonLayer, ChangesAreReportedWholeOrByTheRestyledArea) {
+TEST(PolygonLayer, ChangesAreReportedWholeOrByEachRestyledArea) {
   PolygonLayer layer;
   int whole = 0;
   std::vector<std::pair<QRectF, double>> partial;
@@ -215,6 +215,12 @@ TEST(PolygonLayer, ChangesAreReportedWholeOrByTheRestyledArea) {
   layer.setPolygons({fill(outline, Qt::red), bordered, fill(other, Qt::green)});
   EXPECT_EQ(whole, 4);
   EXPECT_EQ(partial.size(), 1u);
+
+  // The hover moving on restyles two polygons: each reports its own box, not the box around both.
+  partial.clear();
+  layer.setPolygons({fill(outline, Qt::blue), bordered, fill(other, Qt::red)});
+  ASSERT_EQ(partial.size(), 2u);
+  EXPECT_LT(partial[0].first.right(), partial[1].first.left());
 }
 
 TEST(PolygonLayer, SimplifiedRingsLookAsTheRawOnesAtEveryZoom) {

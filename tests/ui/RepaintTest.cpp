@@ -104,6 +104,10 @@ TEST_F(RepaintTest, TheCardSlidingInAndAHoverRestylePaintWhatAFullRepaintPaints)
   moveTo(kBeta);
   EXPECT_EQ(hoverName(), QStringLiteral("Beta"));
   EXPECT_TRUE(shownAsFresh());
+  // From one municipality straight to a distant one: two separate areas are repainted.
+  moveTo(kGammaWest);
+  EXPECT_EQ(hoverName(), QStringLiteral("Gamma"));
+  EXPECT_TRUE(shownAsFresh());
 }
 
 TEST_F(RepaintTest, HoverFollowsWidgetsThatMoveUnderARestingPointer) {
