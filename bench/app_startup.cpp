@@ -8,10 +8,12 @@
 // "floor_cpu_ms". Then `--split-runs` times (default 3) the app starts on the boundary data set
 // with every edge split into 16, and prints the same keys with the prefix "split16_".
 // The launch instant is taken by the parent just before posix_spawn and handed to the child, so
-// the figure includes exec, dynamic loading and Qt's start-up.
+// the figure includes exec, dynamic loading and Qt's start-up. Tiles are asked of a loopback port
+// the parent listens on and never answers: the start-up sends its requests, and no tile arrives.
 #include "app/MyApp.h"
 #include "data/GeoJsonLoader.h"
 #include "map/MapView.h"
+#include "map/TileSource.h"
 #include "platform/AssetStore.h"
 #include "ui/MapaTamaulipasPageState.h"
 
@@ -22,7 +24,10 @@
 #include <QImage>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +129,7 @@ struct ChildOptions {
   std::int64_t launchNs = 0;
   const char* grab = nullptr;    // --grab <png>: saves the window once the polygons are painted
   const char* assets = nullptr;  // --assets <folder>: reads the data files from there
+  const char* tiles = nullptr;   // --tiles <url template>
 };
 
 int child(int argc, char** argv, const ChildOptions& options) {
@@ -133,7 +139,9 @@ int child(int argc, char** argv, const ChildOptions& options) {
   QApplication application(argc, argv);
   if (options.assets) AssetStore::setRoot(QString::fromLocal8Bit(options.assets));
   milestone("application", launchNs);
-  MyApp app;
+  TileSource tiles;
+  if (options.tiles) tiles.urlTemplate = QString::fromLocal8Bit(options.tiles);
+  MyApp app(tiles);
   milestone("window_built", launchNs);
   FirstFrameProbe probe(app.state(), launchNs,
                         options.grab ? QString::fromLocal8Bit(options.grab) : QString());
@@ -200,26 +208,60 @@ std::filesystem::path makeSplitAssets(const std::filesystem::path& binDir) {
   return root;
 }
 
+int runAll(const std::string& self, const std::string& floor, std::vector<std::string> app,
+           int runs, int splitRuns) {
+  namespace fs = std::filesystem;
+  for (int i = 0; i < runs; ++i) {
+    // Alternating which goes first keeps a drift of the machine's load from favouring either.
+    const bool appFirst = i % 2 == 0;
+    if (!launch(appFirst ? self : floor, appFirst ? app : std::vector<std::string>{})) return 1;
+    if (!launch(appFirst ? floor : self, appFirst ? std::vector<std::string>{} : app)) return 1;
+  }
+  if (splitRuns <= 0) return 0;
+  const fs::path assets = makeSplitAssets(fs::path(self).parent_path());
+  if (assets.empty()) return 1;
+  app.insert(app.end(), {"--assets", assets.string(), "--prefix", "split16_"});
+  bool ok = true;
+  for (int i = 0; i < splitRuns && ok; ++i) ok = launch(self, app);
+  fs::remove_all(assets);
+  return ok ? 0 : 1;
+}
+
+// A socket listening on a free loopback port, which accepts into its backlog and never answers;
+// -1 when none could be opened. `port` receives its number.
+int silentListener(int& port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 64) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(fd);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 int parent(int runs, int splitRuns) {
   namespace fs = std::filesystem;
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const std::string floor = (self.parent_path() / "bench_empty_window").string();
-  for (int i = 0; i < runs; ++i) {
-    // Alternating which goes first keeps a drift of the machine's load from favouring either.
-    const bool appFirst = i % 2 == 0;
-    if (!launch(appFirst ? self.string() : floor, {})) return 1;
-    if (!launch(appFirst ? floor : self.string(), {})) return 1;
+  int port = 0;
+  const int listener = silentListener(port);
+  if (listener < 0) {
+    std::perror("loopback tile port");
+    return 1;
   }
-  if (splitRuns <= 0) return 0;
-  const fs::path assets = makeSplitAssets(self.parent_path());
-  if (assets.empty()) return 1;
-  bool ok = true;
-  for (int i = 0; i < splitRuns && ok; ++i) {
-    ok = launch(self.string(), {"--assets", assets.string(), "--prefix", "split16_"});
-  }
-  fs::remove_all(assets);
-  return ok ? 0 : 1;
+  const std::vector<std::string> app{
+      "--tiles", "http://127.0.0.1:" + std::to_string(port) + "/{z}/{x}/{y}.png"};
+  const int status = runAll(self.string(), floor, app, runs, splitRuns);
+  close(listener);
+  return status;
 }
+
 
 }  // namespace
 
@@ -231,6 +273,7 @@ int main(int argc, char** argv) {
       if (std::strcmp(argv[i], "--grab") == 0) options.grab = argv[i + 1];
       if (std::strcmp(argv[i], "--assets") == 0) options.assets = argv[i + 1];
       if (std::strcmp(argv[i], "--prefix") == 0) gPrefix = argv[i + 1];
+      if (std::strcmp(argv[i], "--tiles") == 0) options.tiles = argv[i + 1];
     }
     return child(argc, argv, options);
   }

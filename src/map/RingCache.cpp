@@ -29,6 +29,29 @@ double distanceToSegment(QPointF p, QPointF a, QPointF b) {
   return std::sqrt(d.x() * d.x() + d.y() * d.y());
 }
 
+double toleranceAt(int level) { return std::ldexp(kTolerancePx, -level); }
+
+// The lowest level whose tolerance a vertex staying below `keepBelow` beats: it is kept at that
+// level and every higher one. Levels in use lie well inside the byte's range.
+std::int8_t firstLevelKeeping(double keepBelow) {
+  constexpr int kFirst = std::numeric_limits<std::int8_t>::min();
+  constexpr int kNever = std::numeric_limits<std::int8_t>::max();
+  if (keepBelow > toleranceAt(kFirst)) return std::int8_t(kFirst);
+  if (!(keepBelow > toleranceAt(kNever - 1))) return std::int8_t(kNever);
+  int level = std::clamp(int(std::floor(std::log2(kTolerancePx / keepBelow))) + 1, kFirst + 1,
+                         kNever - 1);
+  // The logarithm can be off by one either way near a power of two.
+  while (keepBelow > toleranceAt(level - 1)) --level;
+  while (!(keepBelow > toleranceAt(level))) ++level;
+  return std::int8_t(level);
+}
+
+QPointF projected(GeoPoint p) {
+  p.latitude = std::clamp(p.latitude, -kMercatorMaxLatitude, kMercatorMaxLatitude);
+  const WorldPoint w = mercatorProject(p, 0.0);
+  return {w.x, w.y};
+}
+
 }  // namespace
 
 int ProjectedRing::levelFor(double zoom, double pixelRatio) {
@@ -39,33 +62,34 @@ int ProjectedRing::levelFor(double zoom, double pixelRatio) {
 
 void ProjectedRing::project() {
   const Ring& ring = *m_ring;
-  m_world.reserve(ring.size());
+  // Needed only while ranking.
+  std::vector<QPointF> world;
+  world.reserve(ring.size());
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-  for (GeoPoint p : ring) {
-    p.latitude = std::clamp(p.latitude, -kMercatorMaxLatitude, kMercatorMaxLatitude);
-    const WorldPoint w = mercatorProject(p, 0.0);
-    m_world.emplace_back(w.x, w.y);
-    minX = std::min(minX, w.x);
-    minY = std::min(minY, w.y);
-    maxX = std::max(maxX, w.x);
-    maxY = std::max(maxY, w.y);
+  for (const GeoPoint& p : ring) {
+    const QPointF w = projected(p);
+    world.push_back(w);
+    minX = std::min(minX, w.x());
+    minY = std::min(minY, w.y());
+    maxX = std::max(maxX, w.x());
+    maxY = std::max(maxY, w.y());
   }
   if (!ring.empty()) m_bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
 
   // Douglas-Peucker over stretches of the ring: a vertex splitting a stretch at distance d stays
   // for every tolerance below d, capped by the split above it so that tolerances nest.
-  const size_t n = m_world.size();
-  m_keepBelow.assign(n, 0.0);
+  const size_t n = world.size();
+  std::vector<double> keepBelow(n, 0.0);
   if (n == 0) return;
   struct Span {
     size_t a, b;
     double cap;
   };
   std::vector<Span> todo;
-  m_keepBelow[0] = kAlways;
+  keepBelow[0] = kAlways;
   for (size_t a = 0; a + 1 < n; a += kStretch) {
     const size_t b = std::min(a + kStretch, n - 1);
-    m_keepBelow[b] = kAlways;
+    keepBelow[b] = kAlways;
     todo.push_back({a, b, kAlways});
   }
   while (!todo.empty()) {
@@ -75,17 +99,19 @@ void ProjectedRing::project() {
     size_t far = s.a + 1;
     double farthest = -1.0;
     for (size_t k = s.a + 1; k < s.b; ++k) {
-      const double d = distanceToSegment(m_world[k], m_world[s.a], m_world[s.b]);
+      const double d = distanceToSegment(world[k], world[s.a], world[s.b]);
       if (d > farthest) {
         farthest = d;
         far = k;
       }
     }
     const double keep = std::min(std::max(farthest, 0.0), s.cap);
-    m_keepBelow[far] = keep;
+    keepBelow[far] = keep;
     todo.push_back({s.a, far, keep});
     todo.push_back({far, s.b, keep});
   }
+  m_firstLevel.resize(n);
+  std::transform(keepBelow.begin(), keepBelow.end(), m_firstLevel.begin(), firstLevelKeeping);
 }
 
 const std::vector<QPointF>& ProjectedRing::atLevel(int level) const {
@@ -94,21 +120,18 @@ const std::vector<QPointF>& ProjectedRing::atLevel(int level) const {
   for (Level& l : m_levels) {
     if (l.lastUse != 0 && l.level == level) {
       l.lastUse = m_uses;
-      return l.points.empty() ? m_world : l.points;
+      return l.points;
     }
     if (l.lastUse < oldest->lastUse) oldest = &l;
   }
-  const double tolerance = std::ldexp(kTolerancePx, -level);
   oldest->level = level;
   oldest->lastUse = m_uses;
   oldest->points.clear();
-  const size_t kept = size_t(std::count_if(m_keepBelow.begin(), m_keepBelow.end(),
-                                           [tolerance](double d) { return d > tolerance; }));
-  // Nothing dropped: the level is the ring itself (an empty list stands for it).
-  if (kept == m_world.size()) return m_world;
-  oldest->points.reserve(kept);
-  for (size_t i = 0; i < m_world.size(); ++i) {
-    if (m_keepBelow[i] > tolerance) oldest->points.push_back(m_world[i]);
+  const auto keeps = [level](std::int8_t first) { return level >= first; };
+  oldest->points.reserve(size_t(std::count_if(m_firstLevel.begin(), m_firstLevel.end(), keeps)));
+  const Ring& ring = *m_ring;
+  for (size_t i = 0; i < m_firstLevel.size(); ++i) {
+    if (keeps(m_firstLevel[i])) oldest->points.push_back(projected(ring[i]));
   }
   return oldest->points;
 }

@@ -13,6 +13,8 @@
 
 // A ring in world pixels at zoom 0, with its bounding box, simplified per zoom level: a level
 // keeps the vertices that hold the outline within a fraction of a device pixel at that level.
+// Only the levels in use keep projected vertices; the whole projection is not kept beside the
+// ring, which would double the memory of detailed boundaries.
 class ProjectedRing {
  public:
   explicit ProjectedRing(std::shared_ptr<const Ring> ring) : m_ring(std::move(ring)) {}
@@ -20,10 +22,9 @@ class ProjectedRing {
   // Projects the ring and ranks its vertices; safe to run on rings in parallel.
   void project();
 
-  bool empty() const { return m_world.empty(); }
+  bool empty() const { return m_firstLevel.empty(); }
   const QRectF& bounds() const { return m_bounds; }
-  const std::vector<QPointF>& world() const { return m_world; }
-  // The vertices kept at `level`, computed on first use and kept for a few levels.
+  // The vertices kept at `level`, projected on first use and kept for a few levels.
   const std::vector<QPointF>& atLevel(int level) const;
 
   // The level whose tolerance suits a view at `zoom` on a device of `pixelRatio`.
@@ -37,9 +38,9 @@ class ProjectedRing {
   };
 
   std::shared_ptr<const Ring> m_ring;  // keeps the ring's address from being reused while cached
-  std::vector<QPointF> m_world;
-  // The largest tolerance at which each vertex stays (Douglas-Peucker, made monotone).
-  std::vector<double> m_keepBelow;
+  // The lowest level keeping each vertex: the largest tolerance at which it stays (Douglas-Peucker,
+  // made monotone) rounded to the levels' tolerances, a byte rather than a double per vertex.
+  std::vector<std::int8_t> m_firstLevel;
   QRectF m_bounds;
   mutable std::array<Level, 4> m_levels{};  // fills and borders, at two zooms
   mutable std::uint64_t m_uses = 0;
