@@ -4,12 +4,24 @@
 #include "map/FrameImage.h"
 #include "map/TileNetwork.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QWheelEvent>
 
 #include <cmath>
 #include <utility>
+
+namespace {
+
+// Assistive technology reads the map as a diagram, under the name its owner gives it.
+QAccessibleInterface* mapAccessible(const QString& key, QObject* object) {
+  if (key != QLatin1StringView(MapView::staticMetaObject.className())) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Canvas);
+}
+
+}  // namespace
 
 MapView::MapView(TileSource source, QWidget* parent) : MapView(std::move(source), nullptr, nullptr, parent) {}
 
@@ -26,6 +38,10 @@ MapView::MapView(TileSource source, QNetworkAccessManager* network, Clock* clock
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  // Tab and a click give the map the keys that pan and zoom it.
+  setFocusPolicy(Qt::StrongFocus);
+  static const bool accessible = (QAccessible::installFactory(mapAccessible), true);
+  (void)accessible;
 }
 
 MapView::~MapView() {
@@ -201,6 +217,10 @@ void MapView::mousePressEvent(QMouseEvent* event) {
 void MapView::mouseMoveEvent(QMouseEvent* event) {
   m_gestures.mouseMove(*event);
   emit pointerMoved(event->position(), mapTransform().screenToGeo(event->position()));
+}
+
+void MapView::keyPressEvent(QKeyEvent* event) {
+  if (!m_gestures.keyPress(*event)) QWidget::keyPressEvent(event);
 }
 
 void MapView::leaveEvent(QEvent* event) {

@@ -68,6 +68,14 @@ void FocusIndicator::paintRing(QPainter& painter, const QRectF& box, double radi
   painter.setPen(Qt::NoPen);
   painter.setBrush(layer);
   painter.drawRoundedRect(box, radius, radius);
+  painter.restore();
+  paintOutline(painter, box, radius, color);
+}
+
+void FocusIndicator::paintOutline(QPainter& painter, const QRectF& box, double radius, QColor color) {
+  if (!color.isValid()) color = Theme::color(Theme::current().scheme().secondary);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
   const double inset = kRingWidth / 2.0;
   const QRectF ring = box.adjusted(inset, inset, -inset, -inset);
   const double ringRadius = qMax(0.0, radius - inset);

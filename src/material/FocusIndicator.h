@@ -22,6 +22,8 @@ class FocusIndicator : public QObject {
   // A focus state layer over `box` and a 3-px ring just inside it, in `color` (the theme's
   // secondary colour when invalid).
   static void paintRing(QPainter& painter, const QRectF& box, double radius, QColor color = {});
+  // The ring alone, for a control as large as a map, which a state layer would tint all over.
+  static void paintOutline(QPainter& painter, const QRectF& box, double radius, QColor color = {});
 
   static bool isKeyboardReason(Qt::FocusReason reason);
   // The indicator of `widget`, or nullptr when it has none.

@@ -18,6 +18,7 @@
 #include "ui/DrawerList.h"
 #include "ui/DrawerPanel.h"
 #include "ui/HighlightStyle.h"
+#include "ui/MapFocusRing.h"
 #include "ui/MapaTamaulipasPage.h"
 #include "ui/MunicipioFilter.h"
 #include "ui/SelectionMarker.h"
@@ -127,6 +128,8 @@ QWidget* MapaTamaulipasPageState::build() {
   municipioLayer_ = view->addPolygonLayer();
   maskLayer_ = view->addPolygonLayer();
   markerLayer_ = view->markerLayer();
+  view->setAccessibleName(QStringLiteral("Mapa de Tamaulipas"));
+  new MapFocusRing(view);
   regionLayout->addWidget(view);
   bodyLayout->addWidget(region);
   cardOverlay_ = new CardOverlay(body);

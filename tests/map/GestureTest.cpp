@@ -213,3 +213,59 @@ TEST_F(GestureTest, PinchingNeverZoomsBelowZero) {
   EXPECT_EQ(view->camera().zoom, 0.0);
   QTest::touchEvent(view.get(), touch).release(0, {190, 200}).release(1, {210, 200});
 }
+
+TEST_F(GestureTest, KeysPanByAFifthOfTheViewAndZoomAboutTheCentre) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QPointF fromCentre;  // where the point that ends at the centre starts, from the centre
+    double zoomChange;
+  };
+  const QPointF centre(200, 200);
+  for (const Case& c : {
+           Case{"left", Qt::Key_Left, {}, {-80, 0}, 0.0},
+           Case{"right", Qt::Key_Right, {}, {80, 0}, 0.0},
+           Case{"up", Qt::Key_Up, {}, {0, -80}, 0.0},
+           Case{"down", Qt::Key_Down, {}, {0, 80}, 0.0},
+           Case{"plus", Qt::Key_Plus, Qt::ShiftModifier, {}, 1.0},
+           Case{"equals, plus without shift", Qt::Key_Equal, {}, {}, 1.0},
+           Case{"plus on the keypad", Qt::Key_Plus, Qt::KeypadModifier, {}, 1.0},
+           Case{"minus", Qt::Key_Minus, {}, {}, -1.0},
+           Case{"with Ctrl, for the window's shortcuts", Qt::Key_Left, Qt::ControlModifier, {}, 0.0},
+           Case{"a letter", Qt::Key_A, {}, {}, 0.0},
+       }) {
+    SCOPED_TRACE(c.name);
+    view->setCamera({start.centre, start.zoom, 30.0});
+    const GeoPoint goal = transform().screenToGeo(centre + c.fromCentre);
+    QTest::keyClick(view.get(), c.key, c.modifiers);
+    clock.advance(100);
+    // Eased out: past halfway at half the time.
+    if (!c.fromCentre.isNull()) {
+      const QPointF now = transform().geoToScreen(goal) - centre;
+      EXPECT_LT(std::hypot(now.x(), now.y()), 0.5 * std::hypot(c.fromCentre.x(), c.fromCentre.y()));
+    }
+    if (c.zoomChange != 0.0) {
+      EXPECT_GT(std::abs(view->camera().zoom - start.zoom), 0.5);
+    }
+    clock.advance(500);
+    expectAt(goal, centre, 1e-6);
+    EXPECT_NEAR(view->camera().zoom, start.zoom + c.zoomChange, 1e-9);
+    EXPECT_EQ(view->camera().rotation, 30.0);
+  }
+}
+
+TEST_F(GestureTest, AKeyHeldDownMovesOnFromWhereTheMapHasGot) {
+  const QPointF centre(200, 200);
+  const GeoPoint twoSteps = transform().screenToGeo(centre + QPointF(160, 0));
+  QTest::keyPress(view.get(), Qt::Key_Right);
+  clock.advance(48);
+  QTest::keyPress(view.get(), Qt::Key_Right, {}, -1);  // auto-repeat
+  clock.advance(1000);
+  QTest::keyRelease(view.get(), Qt::Key_Right);
+  // The second step starts part-way through the first: short of two whole steps, past one.
+  const double x = transform().geoToScreen(twoSteps).x();
+  EXPECT_GT(x, centre.x());
+  EXPECT_LT(x, centre.x() + 80);
+  EXPECT_EQ(view->camera().zoom, start.zoom);
+}

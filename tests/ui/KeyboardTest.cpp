@@ -11,6 +11,8 @@
 #include "material/TopBar.h"
 #include "ui/CardOverlay.h"
 #include "ui/DrawerPanel.h"
+#include "ui/MapFocusRing.h"
+#include "map/MapView.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -63,8 +65,23 @@ TEST_F(KeyboardTest, AKeyboardAloneSearchesSelectsOpensASectionAndClosesTheCard)
   EXPECT_EQ(focused(), menu());
   EXPECT_TRUE(ringOn(menu()));
 
-  // Tab reaches the card's close button, then its section headers.
+  // Tab reaches the map, which shows its ring and pans with the arrow keys and zooms with + and -.
   key(Qt::Key_Tab);
+  MapView* map = state->mapView();
+  EXPECT_EQ(focused(), map);
+  auto* ring = map->findChild<MapFocusRing*>();
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible());
+  EXPECT_EQ(ring->geometry(), map->rect());
+  const Camera before = camera();
+  key(Qt::Key_Right);
+  EXPECT_GT(camera().centre.longitude, before.centre.longitude);
+  key(Qt::Key_Minus);
+  EXPECT_NEAR(camera().zoom, before.zoom - 1.0, 1e-9);
+
+  // Then the card's close button, then its section headers; the map's ring goes.
+  key(Qt::Key_Tab);
+  EXPECT_FALSE(ring->isVisible());
   EXPECT_EQ(focused(), card()->findChild<IconButton*>(QStringLiteral("cardClose")));
   EXPECT_TRUE(ringOn(focused()));
   CollapsibleSection* historia = nullptr;
@@ -134,6 +151,7 @@ TEST_F(KeyboardTest, TheLoadedScreenNamesEveryControlForAssistiveTechnology) {
     return false;
   };
   EXPECT_TRUE(has(QAccessible::Button, QStringLiteral("Menú")));
+  EXPECT_TRUE(has(QAccessible::Canvas, QStringLiteral("Mapa de Tamaulipas")));
   EXPECT_TRUE(has(QAccessible::StaticText, QStringLiteral("ZORVIK-5 (Windows)")));
   EXPECT_TRUE(has(QAccessible::EditableText, QStringLiteral("Buscar municipio")));
   EXPECT_TRUE(has(QAccessible::List, QStringLiteral("Municipios")));

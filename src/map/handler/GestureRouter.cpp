@@ -1,4 +1,4 @@
-// Dispatch of mouse, wheel and touch events to the gesture handlers of one map view.
+// Dispatch of mouse, wheel, touch and key events to the gesture handlers of one map view.
 #include "map/handler/GestureRouter.h"
 
 #include <QMouseEvent>

@@ -1,9 +1,10 @@
-// Hands a map view's pointer, wheel and touch events to its gesture handlers.
+// Hands a map view's pointer, wheel, touch and key events to its gesture handlers.
 #pragma once
 
 #include "map/handler/DoubleClickZoomHandler.h"
 #include "map/handler/DragHandler.h"
 #include "map/handler/GestureTarget.h"
+#include "map/handler/KeyboardHandler.h"
 #include "map/handler/PinchHandler.h"
 #include "map/handler/RotateHandler.h"
 #include "map/handler/ScrollWheelZoomHandler.h"
@@ -12,6 +13,7 @@
 #include <QObject>
 
 class QEvent;
+class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -32,6 +34,7 @@ class GestureRouter : public QObject {
   void wheel(QWheelEvent& event);
   // Takes touch events (and accepts them); false for every other event.
   bool touch(QEvent& event);
+  bool keyPress(const QKeyEvent& event) { return m_keys.keyPress(event); }
 
   bool isMoving() const;
 
@@ -48,4 +51,5 @@ class GestureRouter : public QObject {
   DoubleClickZoomHandler m_doubleClick{m_target};
   PinchHandler m_pinch{m_target};
   TapHandler m_tap{m_target};
+  KeyboardHandler m_keys{m_target};
 };

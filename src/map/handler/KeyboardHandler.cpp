@@ -1,0 +1,66 @@
+#include "map/handler/KeyboardHandler.h"
+
+#include "map/MapTransform.h"
+
+#include <QEasingCurve>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace {
+
+double eased(qint64 now, qint64 begin) {
+  static const QEasingCurve curve(QEasingCurve::OutCubic);
+  const double t = std::clamp(double(now - begin) / KeyboardHandler::kDurationMs, 0.0, 1.0);
+  return t < 1.0 ? curve.valueForProgress(t) : 1.0;
+}
+
+}  // namespace
+
+bool KeyboardHandler::keyPress(const QKeyEvent& event) {
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  switch (event.key()) {
+    case Qt::Key_Left: pan({-1, 0}); return true;
+    case Qt::Key_Right: pan({1, 0}); return true;
+    case Qt::Key_Up: pan({0, -1}); return true;
+    case Qt::Key_Down: pan({0, 1}); return true;
+    // "=" shares its key with "+" on most layouts.
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoomBy(1.0); return true;
+    case Qt::Key_Minus: zoomBy(-1.0); return true;
+    default: return false;
+  }
+}
+
+void KeyboardHandler::pan(QPointF direction) {
+  const Camera start = m_target.camera();
+  const QSizeF view = m_target.viewSize();
+  const QPointF centre(view.width() / 2.0, view.height() / 2.0);
+  const QPointF step(direction.x() * view.width() * kPanFraction,
+                     direction.y() * view.height() * kPanFraction);
+  // The point a step away from the centre glides to the centre.
+  const GeoPoint goal = MapTransform(start, view).screenToGeo(centre + step);
+  const qint64 begin = m_target.clock().nowMs();
+  GestureTarget& target = m_target;
+  target.animate([&target, start, goal, centre, step, begin](qint64 now) {
+    const double progress = eased(now, begin);
+    target.moveCamera(MapTransform::placing(goal, centre + step * (1.0 - progress), start.zoom,
+                                            start.rotation, target.viewSize()));
+    return progress < 1.0;
+  });
+}
+
+void KeyboardHandler::zoomBy(double levels) {
+  const Camera start = m_target.camera();
+  const QSizeF view = m_target.viewSize();
+  const QPointF centre(view.width() / 2.0, view.height() / 2.0);
+  const GeoPoint anchor = MapTransform(start, view).screenToGeo(centre);
+  const qint64 begin = m_target.clock().nowMs();
+  GestureTarget& target = m_target;
+  target.animate([&target, start, anchor, centre, levels, begin](qint64 now) {
+    const double progress = eased(now, begin);
+    target.moveCamera(MapTransform::placing(anchor, centre, start.zoom + levels * progress,
+                                            start.rotation, target.viewSize()));
+    return progress < 1.0;
+  });
+}
