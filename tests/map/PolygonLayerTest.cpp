@@ -299,3 +299,67 @@ TEST(PolygonLayer, APartPaintedAloneMatchesTheWhole) {
   }
   EXPECT_EQ(parts, whole);
 }
+
+TEST(PolygonLayer, ASharedBorderShowsOnBothSides) {
+  // West and east of longitude 0, sharing its stretch from -10 to 10; borders 8 wide.
+  const auto west = square(-10, -20, 10, 0);
+  const auto east = square(-10, 0, 10, 20);
+  struct Case {
+    const char* name;
+    double westBorder;
+    double eastBorder;
+  };
+  for (const Case& c : {Case{"both bordered", 8.0, 8.0}, Case{"only the west bordered", 8.0, 0.0},
+                        Case{"only the east bordered", 0.0, 8.0}}) {
+    SCOPED_TRACE(c.name);
+    PolygonDesc w = fill(west, Qt::red), e = fill(east, Qt::green);
+    w.borderColor = e.borderColor = Qt::blue;
+    w.borderWidth = c.westBorder;
+    e.borderWidth = c.eastBorder;
+    PolygonLayer layer;
+    layer.setPolygons({w, e});
+    const QImage image = draw(layer);
+    const QPointF border = at({0, 0});
+    EXPECT_EQ(pixel(image, border - QPointF(2, 0)), 0xFF0000FF);
+    EXPECT_EQ(pixel(image, border + QPointF(2, 0)), 0xFF0000FF);
+    EXPECT_EQ(pixel(image, border - QPointF(6, 0)), 0xFFFF0000);
+    EXPECT_EQ(pixel(image, border + QPointF(6, 0)), 0xFF00FF00);
+  }
+}
+
+TEST(PolygonLayer, BordersOfAnotherLookLieOnTopOfThePlainOnes) {
+  // Three squares in a row; the middle one styled apart and listed first, so that the plain ones
+  // come after it.
+  const auto west = square(-10, -30, 10, -10);
+  const auto middle = square(-10, -10, 10, 10);
+  const auto east = square(-10, 10, 10, 30);
+  struct Case {
+    const char* name;
+    double width;  // of the middle's border; the plain ones are 8 wide
+  };
+  for (const Case& c : {Case{"wider", 12.0}, Case{"as wide", 8.0}, Case{"narrower", 3.0}}) {
+    SCOPED_TRACE(c.name);
+    PolygonDesc m = fill(middle, Qt::red);
+    m.borderColor = Qt::blue;
+    m.borderWidth = c.width;
+    std::vector<PolygonDesc> polygons{m};
+    for (const auto& ring : {west, east}) {
+      PolygonDesc d = fill(ring, Qt::red);
+      d.borderColor = Qt::white;
+      d.borderWidth = 8.0;
+      polygons.push_back(d);
+    }
+    PolygonLayer layer;
+    layer.setPolygons(polygons);
+    const QImage image = draw(layer);
+    for (const GeoPoint p : {GeoPoint{0, -10}, GeoPoint{0, 10}, GeoPoint{-10, 0}}) {
+      EXPECT_EQ(pixel(image, at(p)), 0xFF0000FF) << p.latitude << ", " << p.longitude;
+    }
+    // The plain borders still show beyond the middle's, where they are wider.
+    const QPointF edge = at({0, -10});
+    if (c.width < 8.0) {
+      EXPECT_EQ(image.pixel(int(std::ceil(edge.x() - 4.0)), int(edge.y())), 0xFFFFFFFF);
+    }
+    EXPECT_EQ(pixel(image, at({-10, -20})), 0xFFFFFFFF);
+  }
+}

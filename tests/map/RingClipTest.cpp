@@ -52,3 +52,45 @@ TEST(BandSlicer, ARingOnTheEdgeOfABandsWidenedRowsStaysWhole) {
   ASSERT_EQ(slicer.pieces(0).size(), 1u);
   EXPECT_DOUBLE_EQ(area(slicer.points(0), slicer.pieces(0)[0]), 20.0 * 32);
 }
+
+TEST(RingClipper, AnOpenLineGetsNoClosingEdge) {
+  // Clipped to (0,0)-(100,100).
+  const std::vector<QPointF> leaving{{10, 50}, {150, 50}, {150, 90}, {50, 90}, {50, 20}};
+  const std::vector<QPointF> entering{{-50, 40}, {50, 40}, {50, 60}};
+  struct Case {
+    const char* name;
+    const std::vector<QPointF>& line;
+    bool closed;
+    std::vector<QPointF> expected;
+  };
+  for (const Case& c : {Case{"leaving and back, open", leaving, false, {{10, 50}, {100, 50}, {100, 90}, {50, 90}, {50, 20}}},
+                        Case{"entering, open: starts where it comes in", entering, false, {{0, 40}, {50, 40}, {50, 60}}},
+                        Case{"entering, closed: the way back counts", entering, true, {{0, 50}, {0, 40}, {50, 40}, {50, 60}}}}) {
+    SCOPED_TRACE(c.name);
+    RingClipper clipper;
+    std::vector<QPointF> out;
+    clipper.clip(c.line.data(), c.line.size(), QRectF(0, 0, 100, 100), out, c.closed);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+TEST(BandSlicer, AnOpenLineIsCutWithoutItsClosingEdge) {
+  // Down from y 10 to 150 at x 20, then right: closed, the way back would cross every band too.
+  const std::vector<QPointF> line{{20, 10}, {20, 150}, {60, 150}};
+  struct Case {
+    int band;
+    std::vector<QPointF> open;
+  };
+  BandSlicer slicer;
+  slicer.reset(0.0, 64.0, 8.0, 0, 2);
+  slicer.slice(line.data(), line.size(), 3, false);
+  for (const Case& c : {Case{0, {{20, 10}, {20, 72}}}, Case{1, {{20, 56}, {20, 136}}},
+                        Case{2, {{20, 120}, {20, 150}, {60, 150}}}}) {
+    SCOPED_TRACE(c.band);
+    ASSERT_EQ(slicer.pieces(c.band).size(), 1u);
+    const BandSlicer::Piece piece = slicer.pieces(c.band)[0];
+    EXPECT_EQ(piece.tag, 3u);
+    const std::vector<QPointF>& points = slicer.points(c.band);
+    EXPECT_EQ(std::vector<QPointF>(points.begin() + long(piece.begin), points.begin() + long(piece.end)), c.open);
+  }
+}
