@@ -210,6 +210,11 @@ void MapView::reportTap(QPointF screenPos) {
   emit tapped(screenPos, mapTransform().screenToGeo(screenPos));
 }
 
+void MapView::panEnded() {
+  // Off the vector image's pixel grid, the frame at rest would paint every layer afresh.
+  if (const std::optional<Camera> aligned = m_vectors.alignedCamera(mapTransform())) setCamera(*aligned);
+}
+
 void MapView::mousePressEvent(QMouseEvent* event) {
   if (!m_gestures.mousePress(*event)) QWidget::mousePressEvent(event);
 }

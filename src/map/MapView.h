@@ -85,6 +85,7 @@ class MapView : public QWidget, private GestureTarget {
   void animate(std::function<bool(qint64)> step) override;
   void stopAnimation() override;
   void reportTap(QPointF screenPos) override;
+  void panEnded() override;
 
   void baseChanged();
   void markerChanged();

@@ -65,6 +65,22 @@ void VectorCache::recentre(QPoint shift) {
   m_stale = (m_stale.translated(shift) | (QRegion(all) - all.translated(shift))) & all;
 }
 
+std::optional<Camera> VectorCache::alignedCamera(const MapTransform& transform) const {
+  const Camera& camera = transform.camera();
+  const QSizeF view = transform.viewSize();
+  if (!m_camera || m_camera->zoom != camera.zoom || m_camera->rotation != camera.rotation || m_viewSize != view) {
+    return std::nullopt;
+  }
+  const QPointF centre(view.width() / 2.0, view.height() / 2.0);
+  const QPointF shift = transform.geoToScreen(m_camera->centre) - centre;
+  const QPointF whole(std::round(shift.x()), std::round(shift.y()));
+  const QPointF off = shift - whole;
+  if (std::abs(off.x()) < kPixelTolerance && std::abs(off.y()) < kPixelTolerance) return std::nullopt;
+  Camera aligned = camera;
+  aligned.centre = transform.screenToGeo(centre + off);
+  return aligned;
+}
+
 void VectorCache::paint(QPainter& painter, const MapTransform& transform,
                         const std::vector<MapLayer*>& layers, bool approximate) {
   const Camera& camera = transform.camera();

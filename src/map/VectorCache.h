@@ -26,6 +26,11 @@ class VectorCache {
   // (at most half a pixel) is accepted too.
   void paint(QPainter& painter, const MapTransform& transform, const std::vector<MapLayer*>& layers,
              bool approximate);
+  // The camera nearest to `transform`'s that shifts the image by whole pixels, when it is only a
+  // fraction of a pixel away from one: where a pan comes to rest, the frame then moves the image
+  // instead of painting it afresh. Nothing when the camera is on the grid already or zoomed or
+  // turned away from the image.
+  std::optional<Camera> alignedCamera(const MapTransform& transform) const;
   // Paints the next strip of the image still missing; false once nothing is missing.
   bool refill(const std::vector<MapLayer*>& layers);
   bool isComplete() const { return !m_camera || m_stale.isEmpty(); }

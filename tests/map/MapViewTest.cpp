@@ -177,6 +177,58 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
   }
 }
 
+TEST_F(MapViewTest, APanComingToRestOffThePixelGridSettlesOnItAndShiftsThePaintedPolygons) {
+  view->addPolygonLayer()->setPolygons({filled(square(20, -102, 27, -95), Qt::red),
+                                        filled(square(23.4, -98.6, 23.6, -98.4), Qt::blue)});
+  const auto exactImage = [&](const Camera& camera) {
+    MapView exact(TileSource{server.baseUrl() + "/404/{z}/{x}/{y}.png"}, &network, &clock);
+    exact.resize(view->size());
+    exact.setCamera(camera);
+    exact.addPolygonLayer()->setPolygons(view->findChild<PolygonLayer*>()->polygons());
+    return exact.grab().toImage();
+  };
+  const auto mouse = [&](QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, pos, view->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &event);
+  };
+  struct Case {
+    const char* name;
+    QPointF step;   // the pointer's move per 10 ms
+    qint64 restMs;  // before letting go
+  };
+  for (const Case& c : {Case{"a drag held still before letting go", {7.3, -2.6}, 500},
+                        Case{"a fling", {23.7, 9.1}, 0}}) {
+    SCOPED_TRACE(c.name);
+    view->setCamera(start);
+    view->grab();
+    const GeoPoint grabbed = transform().screenToGeo({200, 200});
+    mouse(QEvent::MouseButtonPress, {200, 200}, Qt::LeftButton);
+    QPointF pos(200, 200);
+    for (int i = 0; i < 5; ++i) {
+      clock.advance(10);
+      pos += c.step;
+      mouse(QEvent::MouseMove, pos, Qt::LeftButton);
+      view->grab();
+    }
+    clock.advance(c.restMs);
+    mouse(QEvent::MouseButtonRelease, pos, Qt::NoButton);
+    const QPointF released = transform().geoToScreen(grabbed);
+    const qint64 renders = view->vectorRenderCount();
+    for (int frame = 0; frame < 200; ++frame) {
+      clock.advance(MapView::kFrameMs);
+      view->grab();
+    }
+    const QImage image = view->grab().toImage();
+    EXPECT_EQ(view->vectorRenderCount(), renders);
+    EXPECT_EQ(image, exactImage(view->camera()));
+    // Where the map was left, to a fraction of a pixel.
+    const QPointF moved = transform().geoToScreen(grabbed) - released;
+    if (c.restMs > 0) {
+      EXPECT_LT(std::hypot(moved.x(), moved.y()), 0.75);
+    }
+  }
+}
+
 TEST_F(MapViewTest, RestylingSomePolygonsRepaintsOnlyTheirPartAndLooksAsAWholeRepaint) {
   // A grid of bordered squares sharing edges, with a hole in one, as neighbouring municipalities.
   std::vector<PolygonDesc> grid;

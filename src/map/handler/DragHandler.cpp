@@ -27,12 +27,13 @@ void DragHandler::release(QPointF pos) {
   m_active = false;
   const qint64 now = m_target.clock().nowMs();
   // A pointer that rested before letting go does not fling.
-  if (m_samples.empty() || now - m_samples.back().timeMs > kVelocityWindowMs) return;
-  const Sample& first = m_samples.front();
-  const qint64 span = now - first.timeMs;
-  if (span <= 0) return;
-  const QPointF velocity = (pos - first.pos) * (1000.0 / double(span));
-  if (std::hypot(velocity.x(), velocity.y()) < kMinFlingSpeedPxPerS) return;
+  const qint64 span = m_samples.empty() ? 0 : now - m_samples.front().timeMs;
+  const bool rested = m_samples.empty() || now - m_samples.back().timeMs > kVelocityWindowMs;
+  const QPointF velocity = span > 0 ? (pos - m_samples.front().pos) * (1000.0 / double(span)) : QPointF();
+  if (rested || span <= 0 || std::hypot(velocity.x(), velocity.y()) < kMinFlingSpeedPxPerS) {
+    m_target.panEnded();
+    return;
+  }
   fling(velocity, pos);
 }
 
@@ -49,6 +50,8 @@ void DragHandler::fling(QPointF velocity, QPointF from) {
     const Camera c = target.camera();
     target.moveCamera(MapTransform::placing(grabbed, from + direction * distance, c.zoom,
                                             c.rotation, target.viewSize()));
-    return t < durationS;
+    if (t < durationS) return true;
+    target.panEnded();
+    return false;
   });
 }

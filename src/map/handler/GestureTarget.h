@@ -21,4 +21,6 @@ class GestureTarget {
   virtual void animate(std::function<bool(qint64 nowMs)> step) = 0;
   virtual void stopAnimation() = 0;
   virtual void reportTap(QPointF screenPos) = 0;
+  // A drag or its fling came to rest: the view may move the camera by a fraction of a pixel.
+  virtual void panEnded() = 0;
 };
