@@ -34,7 +34,17 @@ PolygonDesc filled(std::shared_ptr<const Ring> ring, QColor colour,
   return {std::move(ring), std::move(holes), colour, true, Qt::white, 0.0, Qt::RoundCap, Qt::RoundJoin};
 }
 
-using MapViewTest = ViewFixture;
+class MapViewTest : public ViewFixture {
+ protected:
+  // The view's polygons painted afresh by a new view at `camera`, without tiles.
+  QImage freshImage(const Camera& camera) {
+    MapView exact(TileSource{server.baseUrl() + "/404/{z}/{x}/{y}.png"}, &network, &clock);
+    exact.resize(view->size());
+    exact.setCamera(camera);
+    exact.addPolygonLayer()->setPolygons(view->findChild<PolygonLayer*>()->polygons());
+    return exact.grab().toImage();
+  }
+};
 
 }  // namespace
 
@@ -141,13 +151,6 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
   // A square larger than the view hides the tiles; a small one inside it shows where things are.
   view->addPolygonLayer()->setPolygons({filled(square(20, -102, 27, -95), Qt::red),
                                         filled(square(23.4, -98.6, 23.6, -98.4), Qt::blue)});
-  const auto exactImage = [&](const Camera& camera) {
-    MapView exact(TileSource{server.baseUrl() + "/404/{z}/{x}/{y}.png"}, &network, &clock);
-    exact.resize(view->size());
-    exact.setCamera(camera);
-    exact.addPolygonLayer()->setPolygons(view->findChild<PolygonLayer*>()->polygons());
-    return exact.grab().toImage();
-  };
   view->grab();
   const qint64 renders = view->vectorRenderCount();
 
@@ -155,7 +158,7 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
   QTest::mouseMove(view.get(), {237, 188});
   const QImage moving = view->grab().toImage();
   EXPECT_EQ(view->vectorRenderCount(), renders);
-  EXPECT_EQ(moving, exactImage(view->camera()));
+  EXPECT_EQ(moving, freshImage(view->camera()));
   QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {237, 188});
   view->grab();
   EXPECT_EQ(view->vectorRenderCount(), renders);
@@ -173,20 +176,13 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
     view->setCamera(c.camera);
     const QImage image = view->grab().toImage();
     EXPECT_EQ(view->vectorRenderCount(), before + 1);
-    EXPECT_EQ(image, exactImage(c.camera));
+    EXPECT_EQ(image, freshImage(c.camera));
   }
 }
 
 TEST_F(MapViewTest, APanComingToRestOffThePixelGridSettlesOnItAndShiftsThePaintedPolygons) {
   view->addPolygonLayer()->setPolygons({filled(square(20, -102, 27, -95), Qt::red),
                                         filled(square(23.4, -98.6, 23.6, -98.4), Qt::blue)});
-  const auto exactImage = [&](const Camera& camera) {
-    MapView exact(TileSource{server.baseUrl() + "/404/{z}/{x}/{y}.png"}, &network, &clock);
-    exact.resize(view->size());
-    exact.setCamera(camera);
-    exact.addPolygonLayer()->setPolygons(view->findChild<PolygonLayer*>()->polygons());
-    return exact.grab().toImage();
-  };
   const auto mouse = [&](QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
     QMouseEvent event(type, pos, view->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(view.get(), &event);
@@ -220,7 +216,7 @@ TEST_F(MapViewTest, APanComingToRestOffThePixelGridSettlesOnItAndShiftsThePainte
     }
     const QImage image = view->grab().toImage();
     EXPECT_EQ(view->vectorRenderCount(), renders);
-    EXPECT_EQ(image, exactImage(view->camera()));
+    EXPECT_EQ(image, freshImage(view->camera()));
     // Where the map was left, to a fraction of a pixel.
     const QPointF moved = transform().geoToScreen(grabbed) - released;
     if (c.restMs > 0) {
