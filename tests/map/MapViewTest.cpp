@@ -368,7 +368,13 @@ TEST_F(MapViewTest, TilesFromAWarmDiskCacheEndTheirFadeFullyOpaque) {
     shown->setCamera(start);
     shown->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->tileLayer()->loader().pendingCount() == 0; }, 5000));
+    // Until its first paint the view has asked for nothing, so nothing is pending yet either.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return !shown->tileLayer()->visibleTiles().empty() &&
+                 shown->tileLayer()->loader().pendingCount() == 0;
+        },
+        5000));
     return shown;
   };
   {
