@@ -18,12 +18,6 @@ constexpr int kBorderLevelsBelow = 2;
 bool isFilled(const PolygonDesc& d) { return d.filled && d.fillColor.alpha() > 0; }
 bool isBordered(const PolygonDesc& d) { return d.borderWidth > 0.0 && d.borderColor.alpha() > 0; }
 
-bool sameBorder(const PolygonDesc& a, const PolygonDesc& b) {
-  return a.borderColor == b.borderColor && a.borderWidth == b.borderWidth && a.cap == b.cap && a.join == b.join;
-}
-
-QPen borderPen(const PolygonDesc& d) { return QPen(d.borderColor, d.borderWidth, Qt::SolidLine, d.cap, d.join); }
-
 // Unlike QRectF::intersects, counts boxes without width or height (a ring along a meridian).
 bool touches(const QRectF& a, const QRectF& b) {
   return a.left() <= b.right() && a.right() >= b.left() && a.top() <= b.bottom() &&
@@ -61,7 +55,6 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   }
   m_ringCache->project(fresh);
   m_rings = std::move(rings);
-  m_lines.reset();
   m_ringCache->prune();
   m_polygons = std::move(polygons);
   emit changed();
@@ -86,84 +79,60 @@ std::optional<std::vector<std::pair<QRectF, double>>> PolygonLayer::restyledArea
 
 void PolygonLayer::slicePolygon(size_t index, const QTransform& t, int level, const QRectF& area,
                                 const QRectF& reach, BandSlicer& slicer) {
-  for (const auto& ring : m_rings[index]) {
-    if (!ring->empty()) slicePoints(ring->atLevel(level), ring->bounds(), t, area, reach, true, index, slicer);
-  }
-}
-
-void PolygonLayer::slicePoints(const std::vector<QPointF>& world, const QRectF& bounds, const QTransform& t,
-                               const QRectF& area, const QRectF& reach, bool closed, size_t tag,
-                               BandSlicer& slicer) {
-  const QRectF box = t.mapRect(bounds);
-  if (!touches(box, reach)) return;
   const double m11 = t.m11(), m12 = t.m12(), m21 = t.m21(), m22 = t.m22();
   const double dx = t.dx(), dy = t.dy();
-  m_screen.resize(world.size());
-  for (size_t k = 0; k < world.size(); ++k) {
-    const QPointF& w = world[k];
-    m_screen[k] = QPointF(m11 * w.x() + m21 * w.y() + dx, m12 * w.x() + m22 * w.y() + dy);
-  }
-  if (area.contains(box)) {
-    slicer.slice(m_screen.data(), m_screen.size(), tag, closed);
-  } else {
-    m_clipped.clear();
-    m_clipper.clip(m_screen.data(), m_screen.size(), area, m_clipped, closed);
-    slicer.slice(m_clipped.data(), m_clipped.size(), tag, closed);
-  }
-}
-
-const PolygonDesc* PolygonLayer::markPlainBorders() {
-  std::vector<std::pair<const PolygonDesc*, size_t>> looks;
-  for (const PolygonDesc& d : m_polygons) {
-    if (!isBordered(d)) continue;
-    const auto same = std::find_if(looks.begin(), looks.end(), [&d](const auto& l) { return sameBorder(*l.first, d); });
-    if (same == looks.end()) {
-      looks.emplace_back(&d, 1);
+  for (const auto& ring : m_rings[index]) {
+    if (ring->empty()) continue;
+    const QRectF box = t.mapRect(ring->bounds());
+    if (!touches(box, reach)) continue;
+    const std::vector<QPointF>& world = ring->atLevel(level);
+    m_screen.resize(world.size());
+    for (size_t k = 0; k < world.size(); ++k) {
+      const QPointF& w = world[k];
+      m_screen[k] = QPointF(m11 * w.x() + m21 * w.y() + dx, m12 * w.x() + m22 * w.y() + dy);
+    }
+    if (area.contains(box)) {
+      slicer.slice(m_screen.data(), m_screen.size(), index);
     } else {
-      ++same->second;
+      m_clipped.clear();
+      m_clipper.clip(m_screen.data(), m_screen.size(), area, m_clipped);
+      slicer.slice(m_clipped.data(), m_clipped.size(), index);
     }
   }
-  m_plain.assign(m_polygons.size(), false);
-  if (looks.empty()) return nullptr;
-  const PolygonDesc* plain =
-      std::max_element(looks.begin(), looks.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
-  for (size_t i = 0; i < m_polygons.size(); ++i) {
-    m_plain[i] = isBordered(m_polygons[i]) && sameBorder(m_polygons[i], *plain);
-  }
-  return plain;
 }
 
-void PolygonLayer::paintBand(int band, QPainter& painter, const PolygonDesc* plain) {
+void PolygonLayer::paintBand(int band, QPainter& painter) {
   const std::vector<BandSlicer::Piece>& fills = m_fills.pieces(band);
-  const std::vector<BandSlicer::Piece>& lines = m_plainBorders.pieces(band);
   const std::vector<BandSlicer::Piece>& borders = m_borders.pieces(band);
-  if (fills.empty() && lines.empty() && borders.empty()) return;
+  if (fills.empty() && borders.empty()) return;
   painter.save();
   // Whole rows, on high-density devices too: neighbouring bands meet without a seam.
   const int top = int(band * kBandHeight);
   painter.setClipRect(QRect(-kClipReach, top, 2 * kClipReach, int(kBandHeight)), Qt::IntersectClip);
   // Each ring is its own subpath; the rasteriser cuts holes by the even-odd rule. The pieces of
-  // one polygon (or line) follow each other, in order. Each line is stroked on its own: the
-  // rasteriser slows down sharply on one path of many lines.
-  const auto paintEach = [this, band](const BandSlicer& slicer, bool closed, auto&& paintPath) {
-    const std::vector<BandSlicer::Piece>& pieces = slicer.pieces(band);
-    const std::vector<QPointF>& points = slicer.points(band);
-    for (size_t i = 0; i < pieces.size();) {
-      const size_t tag = pieces[i].tag;
-      m_path.clear();
-      m_path.setFillRule(Qt::OddEvenFill);
-      for (; i < pieces.size() && pieces[i].tag == tag; ++i) {
-        const BandSlicer::Piece& piece = pieces[i];
-        m_path.moveTo(points[piece.begin]);
-        for (size_t k = piece.begin + 1; k < piece.end; ++k) m_path.lineTo(points[k]);
-        if (closed) m_path.closeSubpath();
-      }
-      paintPath(tag);
+  // one polygon follow each other, polygons in order: a polygon's fill, then its border.
+  const auto pathOf = [this](const std::vector<BandSlicer::Piece>& pieces, const std::vector<QPointF>& points,
+                             size_t& i, size_t tag) {
+    m_path.clear();
+    m_path.setFillRule(Qt::OddEvenFill);
+    for (; i < pieces.size() && pieces[i].tag == tag; ++i) {
+      const BandSlicer::Piece& piece = pieces[i];
+      m_path.moveTo(points[piece.begin]);
+      for (size_t k = piece.begin + 1; k < piece.end; ++k) m_path.lineTo(points[k]);
+      m_path.closeSubpath();
     }
+    return !m_path.isEmpty();
   };
-  paintEach(m_fills, true, [&](size_t tag) { painter.fillPath(m_path, m_polygons[tag].fillColor); });
-  if (plain) paintEach(m_plainBorders, false, [&](size_t) { painter.strokePath(m_path, borderPen(*plain)); });
-  paintEach(m_borders, true, [&](size_t tag) { painter.strokePath(m_path, borderPen(m_polygons[tag])); });
+  size_t i = 0, j = 0;
+  while (i < fills.size() || j < borders.size()) {
+    const size_t tag = std::min(i < fills.size() ? fills[i].tag : SIZE_MAX,
+                                j < borders.size() ? borders[j].tag : SIZE_MAX);
+    const PolygonDesc& desc = m_polygons[tag];
+    if (pathOf(fills, m_fills.points(band), i, tag)) painter.fillPath(m_path, desc.fillColor);
+    if (pathOf(borders, m_borders.points(band), j, tag)) {
+      painter.strokePath(m_path, QPen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join));
+    }
+  }
   painter.restore();
 }
 
@@ -184,28 +153,16 @@ void PolygonLayer::paint(QPainter& painter, const MapTransform& transform) {
   const int first = int(std::floor(wanted.top() / kBandHeight));
   const int last = int(std::ceil(wanted.bottom() / kBandHeight)) - 1;
   m_fills.reset(0.0, kBandHeight, overlap, first, last);
-  m_plainBorders.reset(0.0, kBandHeight, overlap, first, last);
   m_borders.reset(0.0, kBandHeight, overlap, first, last);
   const QTransform t = transform.worldToScreen(0.0);
   const int level = ProjectedRing::levelFor(transform.camera().zoom, painter.device()->devicePixelRatioF());
-  const int borderLevel = level - kBorderLevelsBelow;
-  const PolygonDesc* plain = markPlainBorders();
   for (size_t i = 0; i < m_polygons.size(); ++i) {
     const PolygonDesc& desc = m_polygons[i];
     if (isFilled(desc)) slicePolygon(i, t, level, area, reach, m_fills);
-    if (isBordered(desc) && !m_plain[i]) slicePolygon(i, t, borderLevel, area, reach, m_borders);
-  }
-  if (plain) {
-    if (!m_lines) m_lines = std::make_unique<BorderLines>(m_rings);
-    const std::vector<BorderLines::Line>& lines = m_lines->lines();
-    for (size_t k = 0; k < lines.size(); ++k) {
-      const BorderLines::Line& line = lines[k];
-      if (std::none_of(line.owners.begin(), line.owners.end(), [this](size_t i) { return bool(m_plain[i]); })) continue;
-      slicePoints(line.points.atLevel(borderLevel), line.points.bounds(), t, area, reach, false, k, m_plainBorders);
-    }
+    if (isBordered(desc)) slicePolygon(i, t, level - kBorderLevelsBelow, area, reach, m_borders);
   }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  for (int band = first; band <= last; ++band) paintBand(band, painter, plain);
+  for (int band = first; band <= last; ++band) paintBand(band, painter);
   painter.restore();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "map/BorderLines.h"
 #include "map/MapLayer.h"
 #include "map/RingCache.h"
 #include "map/RingClip.h"
@@ -29,10 +28,8 @@ struct PolygonDesc {
 
 // Polygons with even-odd holes. Rings are projected once, when first seen (recognised by their
 // address), simplified once per zoom level, and only transformed while painting. Borders follow
-// rings simplified further than fills: they are wider than what that leaves out. Fills come
-// first, then the borders of the most common look, stroked once where polygons share them, then
-// every other border on top in the polygons' order. What a part of the view shows does not depend
-// on which part is painted, so partial repaints match whole ones.
+// rings simplified further than fills: they are wider than what that leaves out. What a part of
+// the view shows does not depend on which part is painted, so partial repaints match whole ones.
 class PolygonLayer : public MapLayer {
   Q_OBJECT
  public:
@@ -62,24 +59,16 @@ class PolygonLayer : public MapLayer {
   // Cuts the polygon's rings that reach `reach`, simplified for `level`, into `slicer`'s bands.
   void slicePolygon(size_t index, const QTransform& t, int level, const QRectF& area,
                     const QRectF& reach, BandSlicer& slicer);
-  // Cuts `points` (a ring, or a line when not `closed`) into `slicer`'s bands as `tag`.
-  void slicePoints(const std::vector<QPointF>& world, const QRectF& bounds, const QTransform& t,
-                   const QRectF& area, const QRectF& reach, bool closed, size_t tag, BandSlicer& slicer);
-  // Marks the polygons whose border has the most common look and returns one of them, if any.
-  const PolygonDesc* markPlainBorders();
-  void paintBand(int band, QPainter& painter, const PolygonDesc* plain);
+  void paintBand(int band, QPainter& painter);
 
   std::shared_ptr<RingCache> m_ringCache;
   std::vector<PolygonDesc> m_polygons;
   std::vector<std::vector<std::shared_ptr<const ProjectedRing>>> m_rings;  // outline then holes
-  std::unique_ptr<BorderLines> m_lines;  // made when borders are first painted
-  std::vector<bool> m_plain;             // per polygon: its border is drawn from the lines
   // Reused frame to frame.
   std::vector<QPointF> m_screen;
   std::vector<QPointF> m_clipped;
   QPainterPath m_path;
   RingClipper m_clipper;
   BandSlicer m_fills;
-  BandSlicer m_plainBorders;
   BandSlicer m_borders;
 };

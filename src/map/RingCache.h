@@ -13,7 +13,6 @@
 
 // A ring in world pixels at zoom 0, with its bounding box, simplified per zoom level: a level
 // keeps the vertices that hold the outline within a fraction of a device pixel at that level.
-// An open line is simplified the same way; its ends always stay.
 // Only the levels in use keep projected vertices; the whole projection is not kept beside the
 // ring, which would double the memory of detailed boundaries.
 class ProjectedRing {
@@ -25,7 +24,6 @@ class ProjectedRing {
 
   bool empty() const { return m_firstLevel.empty(); }
   const QRectF& bounds() const { return m_bounds; }
-  const Ring& ring() const { return *m_ring; }
   // The vertices kept at `level`, projected on first use and kept for a few levels.
   const std::vector<QPointF>& atLevel(int level) const;
 

@@ -6,17 +6,14 @@
 namespace {
 
 // One pass against the half-plane where `inside` holds; `cross` gives the crossing point.
-// An open line has no edge into its first point: it starts where it first is inside.
 template <typename Inside, typename Cross>
-void clipEdge(const std::vector<QPointF>& in, std::vector<QPointF>& out, bool closed, Inside inside,
-              Cross cross) {
+void clipEdge(const std::vector<QPointF>& in, std::vector<QPointF>& out, Inside inside, Cross cross) {
   out.clear();
   const size_t n = in.size();
   if (n == 0) return;
-  QPointF prev = in[closed ? n - 1 : 0];
+  QPointF prev = in[n - 1];
   bool prevIn = inside(prev);
-  if (!closed && prevIn) out.push_back(prev);
-  for (size_t i = closed ? 0 : 1; i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const QPointF cur = in[i];
     const bool curIn = inside(cur);
     if (curIn != prevIn) out.push_back(cross(prev, cur));
@@ -36,14 +33,13 @@ QPointF atY(QPointF a, QPointF c, double y) {
 
 }  // namespace
 
-void RingClipper::clip(const QPointF* ring, size_t count, const QRectF& rect, std::vector<QPointF>& out,
-                       bool closed) {
+void RingClipper::clip(const QPointF* ring, size_t count, const QRectF& rect, std::vector<QPointF>& out) {
   const double l = rect.left(), r = rect.right(), t = rect.top(), b = rect.bottom();
   m_a.assign(ring, ring + count);
-  clipEdge(m_a, m_b, closed, [l](QPointF p) { return p.x() >= l; }, [l](QPointF a, QPointF c) { return atX(a, c, l); });
-  clipEdge(m_b, m_a, closed, [r](QPointF p) { return p.x() <= r; }, [r](QPointF a, QPointF c) { return atX(a, c, r); });
-  clipEdge(m_a, m_b, closed, [t](QPointF p) { return p.y() >= t; }, [t](QPointF a, QPointF c) { return atY(a, c, t); });
-  clipEdge(m_b, m_a, closed, [b](QPointF p) { return p.y() <= b; }, [b](QPointF a, QPointF c) { return atY(a, c, b); });
+  clipEdge(m_a, m_b, [l](QPointF p) { return p.x() >= l; }, [l](QPointF a, QPointF c) { return atX(a, c, l); });
+  clipEdge(m_b, m_a, [r](QPointF p) { return p.x() <= r; }, [r](QPointF a, QPointF c) { return atX(a, c, r); });
+  clipEdge(m_a, m_b, [t](QPointF p) { return p.y() >= t; }, [t](QPointF a, QPointF c) { return atY(a, c, t); });
+  clipEdge(m_b, m_a, [b](QPointF p) { return p.y() <= b; }, [b](QPointF a, QPointF c) { return atY(a, c, b); });
   out.insert(out.end(), m_a.begin(), m_a.end());
 }
 
@@ -60,21 +56,17 @@ void BandSlicer::reset(double top, double height, double overlap, int first, int
   }
 }
 
-void BandSlicer::addEdge(Band& band, QPointF p, QPointF q, double lo, double hi, bool first) {
+void BandSlicer::addEdge(Band& band, QPointF p, QPointF q, double lo, double hi) {
   const auto within = [lo, hi](QPointF v) { return v.y() >= lo && v.y() <= hi; };
-  if (!within(p)) {
-    band.points.push_back(atY(p, q, p.y() < lo ? lo : hi));
-  } else if (first) {
-    band.points.push_back(p);
-  }
+  if (!within(p)) band.points.push_back(atY(p, q, p.y() < lo ? lo : hi));
   band.points.push_back(within(q) ? q : atY(p, q, q.y() < lo ? lo : hi));
 }
 
-void BandSlicer::slice(const QPointF* ring, size_t count, size_t tag, bool closed) {
+void BandSlicer::slice(const QPointF* ring, size_t count, size_t tag) {
   if (count < 2 || m_bands.empty()) return;
   for (Band& band : m_bands) band.pieces.push_back({tag, band.points.size(), band.points.size()});
-  QPointF p = ring[closed ? count - 1 : 0];
-  for (size_t i = closed ? 0 : 1; i < count; ++i) {
+  QPointF p = ring[count - 1];
+  for (size_t i = 0; i < count; ++i) {
     const QPointF q = ring[i];
     const double low = std::min(p.y(), q.y());
     const double high = std::max(p.y(), q.y());
@@ -88,7 +80,7 @@ void BandSlicer::slice(const QPointF* ring, size_t count, size_t tag, bool close
         const double lo = m_top + b * m_height - m_overlap;
         const double hi = m_top + (b + 1) * m_height + m_overlap;
         if (high < lo || low > hi) continue;
-        addEdge(m_bands[size_t(b - m_first)], p, q, lo, hi, !closed && i == 1);
+        addEdge(m_bands[size_t(b - m_first)], p, q, lo, hi);
       }
     }
     p = q;

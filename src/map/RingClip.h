@@ -7,13 +7,11 @@
 
 // Clips closed rings to a rectangle (Sutherland-Hodgman). Inside the rectangle the result covers
 // exactly what the ring covered, so even-odd fills agree there; parts outside collapse onto the
-// rectangle's edges. Open lines are clipped the same way without their closing edge. Keeps its
-// buffers from one ring to the next.
+// rectangle's edges. Keeps its buffers from one ring to the next.
 class RingClipper {
  public:
-  // Appends the clipped ring (or line, when not `closed`) to `out`.
-  void clip(const QPointF* ring, size_t count, const QRectF& rect, std::vector<QPointF>& out,
-            bool closed = true);
+  // Appends the clipped ring to `out`.
+  void clip(const QPointF* ring, size_t count, const QRectF& rect, std::vector<QPointF>& out);
 
  private:
   std::vector<QPointF> m_a;
@@ -24,7 +22,6 @@ class RingClipper {
 // [top + b * height, top + (b + 1) * height); its piece of a ring is the ring clipped to those rows
 // widened by `overlap` on each side, so that it covers exactly what the ring covered there and
 // borders up to `overlap` wide come out whole, while parts beyond collapse onto the cut lines.
-// Open lines are cut the same way without their closing edge.
 class BandSlicer {
  public:
   struct Piece {
@@ -35,8 +32,8 @@ class BandSlicer {
 
   // Starts over with bands `first` to `last`; others take nothing.
   void reset(double top, double height, double overlap, int first, int last);
-  // Adds the pieces of the ring (or line, when not `closed`) to the bands it reaches.
-  void slice(const QPointF* ring, size_t count, size_t tag, bool closed = true);
+  // Adds the pieces of the ring to the bands it reaches.
+  void slice(const QPointF* ring, size_t count, size_t tag);
 
   int first() const { return m_first; }
   int last() const { return m_last; }
@@ -49,9 +46,8 @@ class BandSlicer {
     std::vector<QPointF> points;
     std::vector<Piece> pieces;
   };
-  // Adds the part of edge p-q within [lo, hi] to `band`: where it enters (or starts, when `first`
-  // of an open line), and where it ends or leaves.
-  static void addEdge(Band& band, QPointF p, QPointF q, double lo, double hi, bool first);
+  // Adds the part of edge p-q within [lo, hi] to `band`: where it enters, and where it ends or leaves.
+  static void addEdge(Band& band, QPointF p, QPointF q, double lo, double hi);
 
   double m_top = 0.0;
   double m_height = 1.0;
