@@ -65,19 +65,23 @@ void VectorCache::recentre(QPoint shift) {
   m_stale = (m_stale.translated(shift) | (QRegion(all) - all.translated(shift))) & all;
 }
 
-std::optional<Camera> VectorCache::alignedCamera(const MapTransform& transform) const {
+std::optional<QPointF> VectorCache::shiftOf(const MapTransform& transform) const {
   const Camera& camera = transform.camera();
   const QSizeF view = transform.viewSize();
   if (!m_camera || m_camera->zoom != camera.zoom || m_camera->rotation != camera.rotation || m_viewSize != view) {
     return std::nullopt;
   }
-  const QPointF centre(view.width() / 2.0, view.height() / 2.0);
-  const QPointF shift = transform.geoToScreen(m_camera->centre) - centre;
-  const QPointF whole(std::round(shift.x()), std::round(shift.y()));
-  const QPointF off = shift - whole;
+  return transform.geoToScreen(m_camera->centre) - QPointF(view.width() / 2.0, view.height() / 2.0);
+}
+
+std::optional<Camera> VectorCache::alignedCamera(const MapTransform& transform) const {
+  const std::optional<QPointF> shift = shiftOf(transform);
+  if (!shift) return std::nullopt;
+  const QPointF off = *shift - QPointF(std::round(shift->x()), std::round(shift->y()));
   if (std::abs(off.x()) < kPixelTolerance && std::abs(off.y()) < kPixelTolerance) return std::nullopt;
-  Camera aligned = camera;
-  aligned.centre = transform.screenToGeo(centre + off);
+  const QSizeF view = transform.viewSize();
+  Camera aligned = transform.camera();
+  aligned.centre = transform.screenToGeo(QPointF(view.width() / 2.0, view.height() / 2.0) + off);
   return aligned;
 }
 
@@ -89,10 +93,9 @@ void VectorCache::paint(QPainter& painter, const MapTransform& transform,
   const bool sameDevice = m_viewSize == view && m_image.devicePixelRatio() == dpr;
   // Where the image can be used as it is, shifted by whole pixels: how far.
   std::optional<QPoint> offset;
-  if (m_camera && m_camera->zoom == camera.zoom && m_camera->rotation == camera.rotation && sameDevice) {
-    // Where the cached centre lies now, relative to the view centre.
-    const QPointF shift = transform.geoToScreen(m_camera->centre) -
-                          QPointF(view.width() / 2.0, view.height() / 2.0);
+  // Where the cached centre lies now, relative to the view centre.
+  if (const std::optional<QPointF> cachedShift = sameDevice ? shiftOf(transform) : std::nullopt) {
+    const QPointF shift = *cachedShift;
     const QPointF whole(std::round(shift.x()), std::round(shift.y()));
     const bool onGrid = std::abs(shift.x() - whole.x()) < kPixelTolerance &&
                         std::abs(shift.y() - whole.y()) < kPixelTolerance;

@@ -47,6 +47,9 @@ class VectorCache {
                         const std::vector<MapLayer*>& layers);
   // Moves the image by `shift` pixels, so that it is centred on the view again.
   void recentre(QPoint shift);
+  // Where the cached image's centre lies on screen from the view's centre, when the image was
+  // painted at the camera's zoom and rotation for a view of this size.
+  std::optional<QPointF> shiftOf(const MapTransform& transform) const;
   // Paints the missing part of the image within `needed` (image pixels before scaling); false
   // when none was missing there.
   bool mend(const std::vector<MapLayer*>& layers, const QRect& needed);

@@ -19,48 +19,34 @@ double eased(qint64 now, qint64 begin) {
 
 bool KeyboardHandler::keyPress(const QKeyEvent& event) {
   if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QSizeF view = m_target.viewSize();
+  const double across = view.width() * kPanFraction, down = view.height() * kPanFraction;
   switch (event.key()) {
-    case Qt::Key_Left: pan({-1, 0}); return true;
-    case Qt::Key_Right: pan({1, 0}); return true;
-    case Qt::Key_Up: pan({0, -1}); return true;
-    case Qt::Key_Down: pan({0, 1}); return true;
+    case Qt::Key_Left: glide({-across, 0}, 0.0); return true;
+    case Qt::Key_Right: glide({across, 0}, 0.0); return true;
+    case Qt::Key_Up: glide({0, -down}, 0.0); return true;
+    case Qt::Key_Down: glide({0, down}, 0.0); return true;
     // "=" shares its key with "+" on most layouts.
     case Qt::Key_Plus:
-    case Qt::Key_Equal: zoomBy(1.0); return true;
-    case Qt::Key_Minus: zoomBy(-1.0); return true;
+    case Qt::Key_Equal: glide({}, 1.0); return true;
+    case Qt::Key_Minus: glide({}, -1.0); return true;
     default: return false;
   }
 }
 
-void KeyboardHandler::pan(QPointF direction) {
+void KeyboardHandler::glide(QPointF step, double levels) {
   const Camera start = m_target.camera();
   const QSizeF view = m_target.viewSize();
   const QPointF centre(view.width() / 2.0, view.height() / 2.0);
-  const QPointF step(direction.x() * view.width() * kPanFraction,
-                     direction.y() * view.height() * kPanFraction);
-  // The point a step away from the centre glides to the centre.
+  // The point `step` away from the centre glides to the centre while the zoom changes about it.
   const GeoPoint goal = MapTransform(start, view).screenToGeo(centre + step);
   const qint64 begin = m_target.clock().nowMs();
   GestureTarget& target = m_target;
-  target.animate([&target, start, goal, centre, step, begin](qint64 now) {
+  target.animate([&target, start, goal, centre, step, levels, begin](qint64 now) {
     const double progress = eased(now, begin);
-    target.moveCamera(MapTransform::placing(goal, centre + step * (1.0 - progress), start.zoom,
-                                            start.rotation, target.viewSize()));
-    return progress < 1.0;
-  });
-}
-
-void KeyboardHandler::zoomBy(double levels) {
-  const Camera start = m_target.camera();
-  const QSizeF view = m_target.viewSize();
-  const QPointF centre(view.width() / 2.0, view.height() / 2.0);
-  const GeoPoint anchor = MapTransform(start, view).screenToGeo(centre);
-  const qint64 begin = m_target.clock().nowMs();
-  GestureTarget& target = m_target;
-  target.animate([&target, start, anchor, centre, levels, begin](qint64 now) {
-    const double progress = eased(now, begin);
-    target.moveCamera(MapTransform::placing(anchor, centre, start.zoom + levels * progress,
-                                            start.rotation, target.viewSize()));
+    target.moveCamera(MapTransform::placing(goal, centre + step * (1.0 - progress),
+                                            start.zoom + levels * progress, start.rotation,
+                                            target.viewSize()));
     return progress < 1.0;
   });
 }

@@ -17,8 +17,8 @@ class KeyboardHandler {
   bool keyPress(const QKeyEvent& event);
 
  private:
-  void pan(QPointF direction);
-  void zoomBy(double levels);
+  // Brings the point `step` pixels from the centre to it, changing the zoom by `levels`.
+  void glide(QPointF step, double levels);
 
   GestureTarget& m_target;
 };
