@@ -129,7 +129,13 @@ void PolygonLayer::paintBand(int band, QPainter& painter) {
                                 j < borders.size() ? borders[j].tag : SIZE_MAX);
     const PolygonDesc& desc = m_polygons[tag];
     if (pathOf(fills, m_fills.points(band), i, tag)) painter.fillPath(m_path, desc.fillColor);
-    if (pathOf(borders, m_borders.points(band), j, tag)) {
+    if (HairlineStroke::suits(painter, desc.borderColor, desc.borderWidth)) {
+      const std::vector<QPointF>& points = m_borders.points(band);
+      for (; j < borders.size() && borders[j].tag == tag; ++j) {
+        m_hairlines.stroke(painter, points.data() + borders[j].begin, borders[j].end - borders[j].begin,
+                           desc.borderColor, desc.borderWidth);
+      }
+    } else if (pathOf(borders, m_borders.points(band), j, tag)) {
       painter.strokePath(m_path, QPen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join));
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/HairlineStroke.h"
 #include "map/MapLayer.h"
 #include "map/RingCache.h"
 #include "map/RingClip.h"
@@ -69,6 +70,7 @@ class PolygonLayer : public MapLayer {
   std::vector<QPointF> m_clipped;
   QPainterPath m_path;
   RingClipper m_clipper;
+  HairlineStroke m_hairlines;
   BandSlicer m_fills;
   BandSlicer m_borders;
 };
