@@ -3,6 +3,7 @@
 #include "map/FrameImage.h"
 
 #include <QPolygonF>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -47,10 +48,23 @@ bool VectorCache::refill(const std::vector<MapLayer*>& layers) {
   return !m_stale.isEmpty();
 }
 
+void VectorCache::prepareSpare() {
+  if (m_spare.size() == m_image.size() || m_spareJob.isValid()) return;
+  m_spareJob = QtConcurrent::run([size = m_image.size()] {
+    QImage spare = newFrameImage(size, QImage::Format_ARGB32_Premultiplied);
+    spare.fill(Qt::transparent);
+    return spare;
+  });
+}
+
 void VectorCache::recentre(QPoint shift) {
   const QSizeF view = m_viewSize;
   m_camera->centre = MapTransform(*m_camera, view).screenToGeo(
       QPointF(view.width() / 2.0, view.height() / 2.0) - QPointF(shift));
+  if (m_spareJob.isValid()) {
+    m_spare = m_spareJob.result();
+    m_spareJob = {};
+  }
   if (m_spare.size() != m_image.size()) {
     m_spare = newFrameImage(m_image.size(), QImage::Format_ARGB32_Premultiplied);
   }
@@ -103,6 +117,7 @@ void VectorCache::paint(QPainter& painter, const MapTransform& transform,
     const bool overlaps = std::abs(whole.x()) < wide.width() && std::abs(whole.y()) < wide.height();
     if ((onGrid || approximate) && overlaps) {
       offset = whole.toPoint();
+      if (!offset->isNull()) prepareSpare();
       // Halfway through the margin the image moves along: the margin ahead is then filled in by
       // refills on the frames after, before the view reaches it.
       if (std::abs(offset->x()) > kMargin / 2 || std::abs(offset->y()) > kMargin / 2) {

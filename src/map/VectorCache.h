@@ -2,6 +2,7 @@
 
 #include "map/MapLayer.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QRegion>
 
@@ -47,6 +48,9 @@ class VectorCache {
                         const std::vector<MapLayer*>& layers);
   // Moves the image by `shift` pixels, so that it is centred on the view again.
   void recentre(QPoint shift);
+  // Once the image starts to move, a worker allocates and touches the buffer it will move into:
+  // faulting in its pages costs a whole frame's budget and more on a virtual machine.
+  void prepareSpare();
   // Where the cached image's centre lies on screen from the view's centre, when the image was
   // painted at the camera's zoom and rotation for a view of this size.
   std::optional<QPointF> shiftOf(const MapTransform& transform) const;
@@ -60,6 +64,7 @@ class VectorCache {
   QSizeF m_viewSize;
   QImage m_image;
   QImage m_spare;  // the image's next buffer when it is moved
+  QFuture<QImage> m_spareJob;
   QRegion m_stale;  // part of the image missing or to paint again, in pixels before scaling
   qint64 m_renders = 0;
   qint64 m_partialRenders = 0;
