@@ -9,7 +9,7 @@
 
 // Strokes a closed outline of an opaque colour, a few device pixels wide, as antialiased hairlines
 // laid side by side across its width, each drawn by the painter's hairline rasteriser. Qt's own
-// stroker builds the round-joined outline of every vertex and rasterises it, about five times the
+// stroker builds the round-joined outline of every vertex and rasterises it, about four times the
 // cost. A hairline darkens a pixel column (or row) across one pixel whatever its slant, so slanted
 // edges take their hairlines further apart; outer corners are rounded as round joins are.
 class HairlineStroke {
