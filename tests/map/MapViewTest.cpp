@@ -362,7 +362,8 @@ TEST_F(MapViewTest, TilesFromAWarmDiskCacheEndTheirFadeFullyOpaque) {
     disk->setCacheDirectory(cacheFolder.path());
     cached.setCache(disk);
     cached.setProxy(QNetworkProxy::NoProxy);
-    auto shown = std::make_unique<MapView>(TileSource{server.baseUrl() + "/ok/{z}/{x}/{y}.png"},
+    // A path of their own: the fixture's view asks the same server for tiles too.
+    auto shown = std::make_unique<MapView>(TileSource{server.baseUrl() + "/warm/{z}/{x}/{y}.png"},
                                            &cached, &clock);
     shown->resize(300, 300);
     shown->setCamera(start);
@@ -381,10 +382,14 @@ TEST_F(MapViewTest, TilesFromAWarmDiskCacheEndTheirFadeFullyOpaque) {
     QNetworkAccessManager first;
     showFrom(first);
   }
-  const qsizetype requested = server.requests().size();
+  const auto warmRequests = [&] {
+    return std::count_if(server.requests().begin(), server.requests().end(),
+                         [](const LoopbackHttpServer::Request& r) { return r.path.startsWith("/warm/"); });
+  };
+  const auto requested = warmRequests();
   QNetworkAccessManager second;
   const std::unique_ptr<MapView> shown = showFrom(second);
-  EXPECT_EQ(server.requests().size(), requested) << "every tile came from the disk cache";
+  EXPECT_EQ(warmRequests(), requested) << "every tile came from the disk cache";
   paintedPixels(*shown);
   for (int step : {30, 40, 27, 20}) {
     clock.advance(step);
