@@ -4,6 +4,7 @@
 #include "data/TextRules.h"
 #include "platform/AssetStore.h"
 #include "platform/DebugLog.h"
+#include "platform/HugePages.h"
 
 #include <QCoreApplication>
 
@@ -212,6 +213,24 @@ size_t readableBytes(QByteArray bytes) {
   return static_cast<size_t>(bytes.size() + bytes.data_ptr().freeSpaceAtEnd());
 }
 
+// Sizes the parser's buffers for `bytes` of text before it is read and asks for huge pages for
+// them: on a large text, faulting in the fresh buffers' small pages took as long as parsing. The
+// sizes given are lower bounds of what the reader allocates. A failure is left to the parse to
+// report.
+void prepareBuffers(simdjson::dom::parser& json, size_t bytes) {
+  bytes = std::max(bytes, simdjson::dom::MINIMAL_DOCUMENT_CAPACITY);
+  if (bytes > json.max_capacity()) return;
+  if (json.capacity() < bytes) {
+    if (json.allocate(bytes, json.max_depth()) != simdjson::SUCCESS) return;
+    hugepages::advise(json.implementation->structural_indexes.get(), bytes * sizeof(uint32_t));
+  }
+  if (json.doc.capacity() < bytes) {
+    if (json.doc.allocate(bytes) != simdjson::SUCCESS) return;
+    hugepages::advise(json.doc.tape.get(), bytes * sizeof(uint64_t));
+    hugepages::advise(json.doc.string_buf.get(), bytes);
+  }
+}
+
 }  // namespace
 
 struct GeoJsonParser::Buffers {
@@ -231,6 +250,7 @@ GeoJsonLoad GeoJsonParser::parse(std::string_view utf8, std::size_t capacity) {
   try {
     // Without room for the look-ahead, the text is copied into a buffer of the parser's own.
     const bool inPlace = capacity >= utf8.size() + simdjson::SIMDJSON_PADDING;
+    prepareBuffers(buffers_->json, utf8.size());
     element root;
     if (const auto error = buffers_->json.parse(utf8.data(), utf8.size(), !inPlace).get(root)) {
       fail(QStringLiteral("JSON no válido: %1").arg(QLatin1String(simdjson::error_message(error))));

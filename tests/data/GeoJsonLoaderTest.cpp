@@ -244,6 +244,7 @@ TEST(GeoJsonLoader, ParserUsedAgainGivesEveryTextItsOwnOutcome) {
       {"with a byte-order mark", "\xEF\xBB\xBF" + two, twoRecords},
       {"lone surrogate", collection({polygon(R"({"NOMGEO":"\ud800"})", kRing4)}), std::nullopt},
       {"one record again", one, oneRecord},
+      {"longer than every text before", two + std::string(4096, ' '), twoRecords},
   };
   for (const bool inPlace : {false, true}) {
     GeoJsonParser parser;
