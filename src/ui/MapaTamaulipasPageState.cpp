@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -59,30 +61,44 @@ void MapaTamaulipasPageState::initState() {
 void MapaTamaulipasPageState::_load() {
   // Both files are read and parsed side by side; the results are taken in order, boundary first.
   QFuture<InfoRecords> pendingInfo = cargarInfoMunicipios();
-  loadMunicipiosFromGeoJson().then(this, [this, pendingInfo](MunicipioList municipios) mutable {
-    auto loadedMunicipios = std::make_shared<const MunicipioList>(std::move(municipios));
-    pendingInfo
-        .then(this,
-              [this, loadedMunicipios](InfoRecords info) {
-                if (disposed_) return;
-                setState([&] {
-                  _municipios = loadedMunicipios;
-                  municipioHits_ = hitTestIndexOf(*_municipios);
-                  _filtrados = _municipios;
-                  _info = std::move(info);
-                });
-                if (!_municipios->empty()) _mapController.fitCamera(boundsAll(*_municipios), kLoadPadding);
-                loadFinished_ = true;
-                emit loaded();
-              })
-        .onFailed(this, [this](const std::exception& error) {
-          // Left uncaught by the screen: reported the way the toolkit reports a failed task,
-          // and nothing is stored.
-          qWarning("Unhandled exception in an asynchronous task: %s", error.what());
-          loadFinished_ = true;
-          emit loaded();
-        });
-  });
+  // Left uncaught by the screen: reported the way the toolkit reports a failed task, and nothing
+  // is stored.
+  const auto unhandled = [this](const std::exception& error) {
+    qWarning("Unhandled exception in an asynchronous task: %s", error.what());
+    loadFinished_ = true;
+    emit loaded();
+  };
+  loadMunicipiosFromGeoJson()
+      // The hit-test index is built on a worker as well, off the path to the first frame.
+      .then(QtFuture::Launch::Async,
+            [](MunicipioList municipios) {
+              auto list = std::make_shared<const MunicipioList>(std::move(municipios));
+              auto hits = std::make_shared<HitTestIndex>(hitTestIndexOf(*list));
+              return std::make_pair(std::move(list), std::move(hits));
+            })
+      .then(this,
+            [this, pendingInfo, unhandled](
+                std::pair<std::shared_ptr<const MunicipioList>, std::shared_ptr<HitTestIndex>>
+                    loadedMunicipios) mutable {
+              pendingInfo
+                  .then(this,
+                        [this, loadedMunicipios](InfoRecords info) {
+                          if (disposed_) return;
+                          setState([&] {
+                            _municipios = loadedMunicipios.first;
+                            municipioHits_ = std::move(*loadedMunicipios.second);
+                            _filtrados = _municipios;
+                            _info = std::move(info);
+                          });
+                          if (!_municipios->empty()) {
+                            _mapController.fitCamera(boundsAll(*_municipios), kLoadPadding);
+                          }
+                          loadFinished_ = true;
+                          emit loaded();
+                        })
+                  .onFailed(this, unhandled);
+            })
+      .onFailed(this, unhandled);
 }
 
 void MapaTamaulipasPageState::setState(const std::function<void()>& change) {
