@@ -144,7 +144,10 @@ void TileLoader::request(const TileId& id) {
   if (m_requests.contains(id)) return;
   auto* request = new TileRequest(*this, id);
   m_requests.insert(id, request);
-  request->send();
+  // Sent once the frame that asked for it is painted: setting up a request costs the frame time
+  // (the first ones in a process the most), while the answer takes longer anyway. A request
+  // cancelled before then is never sent.
+  QMetaObject::invokeMethod(request, &TileRequest::send, Qt::QueuedConnection);
 }
 
 void TileLoader::cancel(const TileId& id) { delete m_requests.take(id); }

@@ -25,7 +25,8 @@ class TileLoader : public QObject {
              QObject* parent = nullptr);
   ~TileLoader() override;
 
-  // Starts loading unless the tile is already on its way.
+  // Starts loading unless the tile is already on its way; the request leaves once control is
+  // back in the event loop.
   void request(const TileId& id);
   // Drops the request and any pending retry of it.
   void cancel(const TileId& id);
