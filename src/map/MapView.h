@@ -52,6 +52,10 @@ class MapView : public QWidget, private GestureTarget {
   TileLayer* tileLayer() { return m_tiles; }
   // A new polygon layer above the earlier ones, below the marker.
   PolygonLayer* addPolygonLayer();
+  // Rings projected ahead of time, for the polygon layers to find rather than project again.
+  void adoptProjectedRings(const std::vector<std::shared_ptr<const ProjectedRing>>& projected) {
+    m_rings->adopt(projected);
+  }
   MarkerLayer* markerLayer() { return m_marker; }
 
   MapTransform mapTransform() const { return MapTransform(m_camera, size()); }

@@ -152,6 +152,16 @@ void RingCache::project(std::vector<ProjectedRing*>& fresh) {
   m_projections += qint64(fresh.size());
 }
 
+void RingCache::adopt(const std::vector<std::shared_ptr<const ProjectedRing>>& projected) {
+  for (const std::shared_ptr<const ProjectedRing>& ring : projected) {
+    std::weak_ptr<const ProjectedRing>& slot = m_rings[&ring->ring()];
+    if (slot.expired()) {
+      slot = ring;
+      ++m_projections;
+    }
+  }
+}
+
 void RingCache::prune() {
   std::erase_if(m_rings, [](const auto& entry) { return entry.second.expired(); });
 }

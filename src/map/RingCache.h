@@ -23,6 +23,7 @@ class ProjectedRing {
   void project();
 
   bool empty() const { return m_firstLevel.empty(); }
+  const Ring& ring() const { return *m_ring; }
   const QRectF& bounds() const { return m_bounds; }
   // The vertices kept at `level`, projected on first use and kept for a few levels.
   const std::vector<QPointF>& atLevel(int level) const;
@@ -55,6 +56,9 @@ class RingCache {
                                             std::vector<ProjectedRing*>& fresh);
   // Projects the new rings on every core.
   void project(std::vector<ProjectedRing*>& fresh);
+  // Takes rings projected elsewhere (on a worker, say) for the rings they project, unless those
+  // are known already. Held only as long as someone else holds them, as every ring here.
+  void adopt(const std::vector<std::shared_ptr<const ProjectedRing>>& projected);
   // Forgets rings no layer holds any more.
   void prune();
   // How many rings have been projected so far; lets callers see reuse at work.

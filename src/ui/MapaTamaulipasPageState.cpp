@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QShortcut>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -39,6 +40,44 @@ const Padding kLoadPadding{16, 90, 16, 16};
 const Padding kSelectPadding{24, 120, 24, 24};
 // Black at 40 %.
 const QColor kMaskFill(0, 0, 0, qRound(0.4 * 255.0));
+
+// The loaded records with what the screen derives from them alone, made on a worker rather than
+// on the UI thread between the data and the first frame with them: the hit-test index, and every
+// ring projected and ranked for the map's layers.
+struct PreparedMunicipios {
+  std::shared_ptr<const MunicipioList> municipios;
+  std::shared_ptr<HitTestIndex> hits;
+  std::vector<std::shared_ptr<const ProjectedRing>> rings;
+};
+
+PreparedMunicipios prepare(MunicipioList loaded) {
+  PreparedMunicipios prepared;
+  prepared.municipios = std::make_shared<const MunicipioList>(std::move(loaded));
+  std::vector<std::shared_ptr<ProjectedRing>> rings;
+  for (const Municipio& m : *prepared.municipios) {
+    for (const Ring& ring : m.rings()) {
+      rings.push_back(
+          std::make_shared<ProjectedRing>(std::shared_ptr<const Ring>(m.sharedRings(), &ring)));
+    }
+  }
+  // Half the vertices on another worker, half on this one. Not a blocking map: the pool may have
+  // no thread to spare, and a task that has not started is run here when waited for.
+  std::size_t vertices = 0;
+  for (const auto& ring : rings) vertices += ring->ring().size();
+  auto middle = rings.begin();
+  for (std::size_t half = 0; middle != rings.end() && half < vertices / 2; ++middle) {
+    half += (*middle)->ring().size();
+  }
+  const auto projectAll = [](auto first, auto last) {
+    for (; first != last; ++first) (*first)->project();
+  };
+  QFuture<void> other = QtConcurrent::run([&] { projectAll(rings.begin(), middle); });
+  projectAll(middle, rings.end());
+  other.waitForFinished();
+  prepared.rings.assign(rings.begin(), rings.end());
+  prepared.hits = std::make_shared<HitTestIndex>(hitTestIndexOf(*prepared.municipios));
+  return prepared;
+}
 
 }  // namespace
 
@@ -69,24 +108,20 @@ void MapaTamaulipasPageState::_load() {
     emit loaded();
   };
   loadMunicipiosFromGeoJson()
-      // The hit-test index is built on a worker as well, off the path to the first frame.
-      .then(QtFuture::Launch::Async,
-            [](MunicipioList municipios) {
-              auto list = std::make_shared<const MunicipioList>(std::move(municipios));
-              auto hits = std::make_shared<HitTestIndex>(hitTestIndexOf(*list));
-              return std::make_pair(std::move(list), std::move(hits));
-            })
+      .then(QtFuture::Launch::Async, prepare)
       .then(this,
-            [this, pendingInfo, unhandled](
-                std::pair<std::shared_ptr<const MunicipioList>, std::shared_ptr<HitTestIndex>>
-                    loadedMunicipios) mutable {
+            [this, pendingInfo, unhandled](PreparedMunicipios prepared) mutable {
               pendingInfo
                   .then(this,
-                        [this, loadedMunicipios](InfoRecords info) {
+                        [this, prepared](InfoRecords info) {
                           if (disposed_) return;
                           setState([&] {
-                            _municipios = loadedMunicipios.first;
-                            municipioHits_ = std::move(*loadedMunicipios.second);
+                            _municipios = prepared.municipios;
+                            municipioHits_ = std::move(*prepared.hits);
+                            projectedRings_ = prepared.rings;
+                            if (MapView* view = mapView()) {
+                              view->adoptProjectedRings(projectedRings_);
+                            }
                             _filtrados = _municipios;
                             _info = std::move(info);
                           });

@@ -120,6 +120,8 @@ class MapaTamaulipasPageState : public QObject {
   QEasingCurve _pulse;  // applied to _selectCtrl's value
   MunicipioListPtr _municipios;
   HitTestIndex municipioHits_;  // over _municipios, built when they are stored
+  // Every ring of _municipios, projected with them; held so that the map's layers find them.
+  std::vector<std::shared_ptr<const ProjectedRing>> projectedRings_;
   MunicipioListPtr _filtrados;
   std::optional<Municipio> _seleccionado;
   std::optional<Municipio> _hover;

@@ -118,6 +118,25 @@ TEST(PolygonLayer, LatitudesBeyondTheLimitAreDrawnAtIt) {
   EXPECT_EQ(pixel(image, bottom + QPointF(0, 3)), kPaper);
 }
 
+TEST(PolygonLayer, RingsProjectedAheadAreTakenAsTheyAre) {
+  auto cache = std::make_shared<RingCache>();
+  PolygonLayer layer(cache, nullptr);
+  auto a = square(-20, -20, 20, 20);
+  auto ahead = std::make_shared<ProjectedRing>(a);
+  ahead->project();
+  cache->adopt({ahead});
+  layer.setPolygons({fill(a, Qt::red)});
+  EXPECT_EQ(layer.projectionCount(), 1) << "the ring projected ahead is not projected again";
+  EXPECT_EQ(pixel(draw(layer), at({0, 0})), 0xFFFF0000);
+  EXPECT_EQ(pixel(draw(layer), at({30, 30})), kPaper);
+
+  // A ring known already keeps the projection in use.
+  cache->adopt({std::make_shared<ProjectedRing>(a)});
+  layer.setPolygons({fill(a, Qt::blue)});
+  EXPECT_EQ(layer.projectionCount(), 1);
+  EXPECT_EQ(pixel(draw(layer), at({0, 0})), 0xFF0000FF);
+}
+
 TEST(PolygonLayer, SharedRingsAreProjectedOnceAcrossReplacements) {
   PolygonLayer layer;
   auto a = square(-20, -20, 20, 20);
