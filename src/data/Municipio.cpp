@@ -46,6 +46,14 @@ GeoBounds boundsAll(const MunicipioList& municipios) {
   return GeoBounds::fromCorners({minLat, minLng}, {maxLat, maxLng});
 }
 
+std::vector<std::shared_ptr<const Ring>> everyRingOf(const MunicipioList& municipios) {
+  std::vector<std::shared_ptr<const Ring>> rings;
+  for (const Municipio& m : municipios) {
+    for (const Ring& ring : m.rings()) rings.emplace_back(m.sharedRings(), &ring);
+  }
+  return rings;
+}
+
 HitTestIndex hitTestIndexOf(const MunicipioList& municipios) {
   std::vector<std::shared_ptr<const HitTestIndex::Group>> groups;
   groups.reserve(municipios.size());

@@ -47,5 +47,8 @@ using MunicipioList = std::vector<Municipio>;
 // Extent enclosing the extents of every record.
 GeoBounds boundsAll(const MunicipioList& municipios);
 
+// Every ring of every record, in order, each keeping its record's rings alive.
+std::vector<std::shared_ptr<const Ring>> everyRingOf(const MunicipioList& municipios);
+
 // Hit test over the rings of every record; its answers are positions in `municipios`.
 HitTestIndex hitTestIndexOf(const MunicipioList& municipios);

@@ -54,11 +54,8 @@ PreparedMunicipios prepare(MunicipioList loaded) {
   PreparedMunicipios prepared;
   prepared.municipios = std::make_shared<const MunicipioList>(std::move(loaded));
   std::vector<std::shared_ptr<ProjectedRing>> rings;
-  for (const Municipio& m : *prepared.municipios) {
-    for (const Ring& ring : m.rings()) {
-      rings.push_back(
-          std::make_shared<ProjectedRing>(std::shared_ptr<const Ring>(m.sharedRings(), &ring)));
-    }
+  for (std::shared_ptr<const Ring>& ring : everyRingOf(*prepared.municipios)) {
+    rings.push_back(std::make_shared<ProjectedRing>(std::move(ring)));
   }
   // Half the vertices on another worker, half on this one. Not a blocking map: the pool may have
   // no thread to spare, and a task that has not started is run here when waited for.
@@ -279,11 +276,7 @@ std::vector<PolygonDesc> MapaTamaulipasPageState::_polygons() const {
 }
 
 std::vector<std::shared_ptr<const Ring>> MapaTamaulipasPageState::_allHoles() const {
-  std::vector<std::shared_ptr<const Ring>> holes;
-  for (const Municipio& m : *_municipios) {
-    for (const Ring& ring : m.rings()) holes.emplace_back(m.sharedRings(), &ring);
-  }
-  return holes;
+  return everyRingOf(*_municipios);
 }
 
 // ---- Selection and hover
