@@ -46,13 +46,13 @@ std::int8_t firstLevelKeeping(double keepBelow) {
   return std::int8_t(level);
 }
 
-QPointF projected(GeoPoint p) {
+}  // namespace
+
+QPointF ProjectedRing::toWorld(GeoPoint p) {
   p.latitude = std::clamp(p.latitude, -kMercatorMaxLatitude, kMercatorMaxLatitude);
   const WorldPoint w = mercatorProject(p, 0.0);
   return {w.x, w.y};
 }
-
-}  // namespace
 
 int ProjectedRing::levelFor(double zoom, double pixelRatio) {
   const double level = std::ceil(zoom + std::log2(std::max(pixelRatio, 1e-3)));
@@ -65,22 +65,29 @@ void ProjectedRing::project() {
   // Needed only while ranking.
   std::vector<QPointF> world;
   world.reserve(ring.size());
+  for (const GeoPoint& p : ring) world.push_back(toWorld(p));
+  m_bounds = boundsOf(world);
+  m_firstLevel = rank(world);
+}
+
+QRectF ProjectedRing::boundsOf(const std::vector<QPointF>& world) {
+  if (world.empty()) return {};
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-  for (const GeoPoint& p : ring) {
-    const QPointF w = projected(p);
-    world.push_back(w);
+  for (const QPointF& w : world) {
     minX = std::min(minX, w.x());
     minY = std::min(minY, w.y());
     maxX = std::max(maxX, w.x());
     maxY = std::max(maxY, w.y());
   }
-  if (!ring.empty()) m_bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+  return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
 
+std::vector<std::int8_t> ProjectedRing::rank(const std::vector<QPointF>& world) {
   // Douglas-Peucker over stretches of the ring: a vertex splitting a stretch at distance d stays
   // for every tolerance below d, capped by the split above it so that tolerances nest.
   const size_t n = world.size();
   std::vector<double> keepBelow(n, 0.0);
-  if (n == 0) return;
+  if (n == 0) return {};
   struct Span {
     size_t a, b;
     double cap;
@@ -110,8 +117,9 @@ void ProjectedRing::project() {
     todo.push_back({s.a, far, keep});
     todo.push_back({far, s.b, keep});
   }
-  m_firstLevel.resize(n);
-  std::transform(keepBelow.begin(), keepBelow.end(), m_firstLevel.begin(), firstLevelKeeping);
+  std::vector<std::int8_t> firstLevel(n);
+  std::transform(keepBelow.begin(), keepBelow.end(), firstLevel.begin(), firstLevelKeeping);
+  return firstLevel;
 }
 
 const std::vector<QPointF>& ProjectedRing::atLevel(int level) const {
@@ -131,7 +139,7 @@ const std::vector<QPointF>& ProjectedRing::atLevel(int level) const {
   oldest->points.reserve(size_t(std::count_if(m_firstLevel.begin(), m_firstLevel.end(), keeps)));
   const Ring& ring = *m_ring;
   for (size_t i = 0; i < m_firstLevel.size(); ++i) {
-    if (keeps(m_firstLevel[i])) oldest->points.push_back(projected(ring[i]));
+    if (keeps(m_firstLevel[i])) oldest->points.push_back(toWorld(ring[i]));
   }
   return oldest->points;
 }

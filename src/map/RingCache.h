@@ -18,9 +18,17 @@
 class ProjectedRing {
  public:
   explicit ProjectedRing(std::shared_ptr<const Ring> ring) : m_ring(std::move(ring)) {}
+  // A ring ranked elsewhere: `firstLevel` holds each vertex's lowest level (see rank).
+  ProjectedRing(std::shared_ptr<const Ring> ring, std::vector<std::int8_t> firstLevel, QRectF bounds)
+      : m_ring(std::move(ring)), m_firstLevel(std::move(firstLevel)), m_bounds(bounds) {}
 
   // Projects the ring and ranks its vertices; safe to run on rings in parallel.
   void project();
+  // The lowest level keeping each of the world points of a chain, both ends at every level.
+  static std::vector<std::int8_t> rank(const std::vector<QPointF>& world);
+  // A point in world pixels at zoom 0.
+  static QPointF toWorld(GeoPoint p);
+  static QRectF boundsOf(const std::vector<QPointF>& world);
 
   bool empty() const { return m_firstLevel.empty(); }
   const Ring& ring() const { return *m_ring; }

@@ -43,35 +43,17 @@ const QColor kMaskFill(0, 0, 0, qRound(0.4 * 255.0));
 
 // The loaded records with what the screen derives from them alone, made on a worker rather than
 // on the UI thread between the data and the first frame with them: the hit-test index, and every
-// ring projected and ranked for the map's layers.
+// ring projected and ranked along its arcs for the map's layers, with the outline.
 struct PreparedMunicipios {
   std::shared_ptr<const MunicipioList> municipios;
   std::shared_ptr<HitTestIndex> hits;
-  std::vector<std::shared_ptr<const ProjectedRing>> rings;
+  std::shared_ptr<const SharedBorders> borders;
 };
 
 PreparedMunicipios prepare(MunicipioList loaded) {
   PreparedMunicipios prepared;
   prepared.municipios = std::make_shared<const MunicipioList>(std::move(loaded));
-  std::vector<std::shared_ptr<ProjectedRing>> rings;
-  for (std::shared_ptr<const Ring>& ring : everyRingOf(*prepared.municipios)) {
-    rings.push_back(std::make_shared<ProjectedRing>(std::move(ring)));
-  }
-  // Half the vertices on another worker, half on this one. Not a blocking map: the pool may have
-  // no thread to spare, and a task that has not started is run here when waited for.
-  std::size_t vertices = 0;
-  for (const auto& ring : rings) vertices += ring->ring().size();
-  auto middle = rings.begin();
-  for (std::size_t half = 0; middle != rings.end() && half < vertices / 2; ++middle) {
-    half += (*middle)->ring().size();
-  }
-  const auto projectAll = [](auto first, auto last) {
-    for (; first != last; ++first) (*first)->project();
-  };
-  QFuture<void> other = QtConcurrent::run([&] { projectAll(rings.begin(), middle); });
-  projectAll(middle, rings.end());
-  other.waitForFinished();
-  prepared.rings.assign(rings.begin(), rings.end());
+  prepared.borders = std::make_shared<const SharedBorders>(SharedBorders::of(everyRingOf(*prepared.municipios)));
   prepared.hits = std::make_shared<HitTestIndex>(hitTestIndexOf(*prepared.municipios));
   return prepared;
 }
@@ -115,9 +97,10 @@ void MapaTamaulipasPageState::_load() {
                           setState([&] {
                             _municipios = prepared.municipios;
                             municipioHits_ = std::move(*prepared.hits);
-                            projectedRings_ = prepared.rings;
+                            borders_ = prepared.borders;
                             if (MapView* view = mapView()) {
-                              view->adoptProjectedRings(projectedRings_);
+                              view->adoptProjectedRings(borders_->rings);
+                              view->adoptProjectedRings(borders_->outlineProjected);
                             }
                             _filtrados = _municipios;
                             _info = std::move(info);
@@ -276,7 +259,7 @@ std::vector<PolygonDesc> MapaTamaulipasPageState::_polygons() const {
 }
 
 std::vector<std::shared_ptr<const Ring>> MapaTamaulipasPageState::_allHoles() const {
-  return everyRingOf(*_municipios);
+  return borders_ ? borders_->outline : std::vector<std::shared_ptr<const Ring>>{};
 }
 
 // ---- Selection and hover
