@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Extra CI checks: a short run of every fuzz program from its committed corpus, then the whole
-# test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, then the permission tests
-# as an unprivileged user when run as root. Exits non-zero when any step fails. Build folders:
-# $ZORVIK_FUZZ_BUILD_DIR (build-ci-fuzz), $ZORVIK_ASAN_BUILD_DIR (build-ci-asan).
+# test suite built with AddressSanitizer and UndefinedBehaviorSanitizer, then the map, screen and
+# data tests built with ThreadSanitizer, then the permission tests as an unprivileged user when run
+# as root. Exits non-zero when any step fails. Build folders: $ZORVIK_FUZZ_BUILD_DIR
+# (build-ci-fuzz), $ZORVIK_ASAN_BUILD_DIR (build-ci-asan), $ZORVIK_TSAN_BUILD_DIR (build-ci-tsan).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 fuzz_dir=${ZORVIK_FUZZ_BUILD_DIR:-build-ci-fuzz}
 asan_dir=${ZORVIK_ASAN_BUILD_DIR:-build-ci-asan}
+tsan_dir=${ZORVIK_TSAN_BUILD_DIR:-build-ci-tsan}
 fuzz_seconds=${ZORVIK_FUZZ_SECONDS:-30}
 jobs=$(nproc)
 lsan_suppressions="$PWD/tools/lsan.supp"
@@ -72,6 +74,25 @@ run_suite() {
 }
 if step "sanitizers: build" build_asan; then
   step "sanitizers: test suite" run_suite
+fi
+
+# The tests whose code runs on workers (map, screen, data) under ThreadSanitizer, headless. Qt is
+# not instrumented: the test support wraps the Qt calls that hand data between threads
+# (tests/support/TsanQtSync.cpp), and accesses that Qt's own code makes through intercepted
+# functions (malloc, memcpy) are not checked.
+tsan_tests=(test_map test_ui test_data)
+build_tsan() {
+  cmake -S . -B "$tsan_dir" -G Ninja -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF \
+    -DZORVIK_WERROR=$werror -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZORVIK_CMAKE_ARGS:-} >/dev/null &&
+    cmake --build "$tsan_dir" --target "${tsan_tests[@]}" -j"$jobs"
+}
+run_tsan() {  # only those programs are built; the others show as placeholders named *_NOT_BUILT
+  (cd "$tsan_dir" &&
+    QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:ignore_noninstrumented_modules=1 \
+    ctest --output-on-failure -j"$jobs" --timeout 900 -E '_NOT_BUILT$')
+}
+if step "thread sanitizer: build" build_tsan; then
+  step "thread sanitizer: map, screen, data tests" run_tsan
 fi
 
 # Run as root, the folder-permission tests skip (permission bits do not bind root); they run here
