@@ -142,6 +142,8 @@ int child(int argc, char** argv, const ChildOptions& options) {
   TileSource tiles;
   if (options.tiles) tiles.urlTemplate = QString::fromLocal8Bit(options.tiles);
   MyApp app(tiles);
+  // The app's own size, which the offscreen platform's small screen would shrink.
+  app.window()->resize(MyApp::kWindowSize);
   milestone("window_built", launchNs);
   FirstFrameProbe probe(app.state(), launchNs,
                         options.grab ? QString::fromLocal8Bit(options.grab) : QString());

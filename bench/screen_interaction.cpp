@@ -47,6 +47,8 @@ struct AssetRoot {
 
 struct Screen {
   explicit Screen(const QString& assetsRoot = {}) : root(assetsRoot) {
+    // The app's own size, which the offscreen platform's small screen would shrink.
+    app.window()->resize(MyApp::kWindowSize);
     app.show();
     QElapsedTimer waited;
     waited.start();

@@ -11,7 +11,8 @@ packages=(cmake g++ ninja-build pkg-config git
   fonts-roboto fonts-material-design-icons-iconfont
   xvfb xdotool imagemagick
   clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev librsvg2-bin)
+  desktop-file-utils appstream appstream-util dpkg-dev librsvg2-bin
+  lintian devscripts man-db x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

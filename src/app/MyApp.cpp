@@ -1,10 +1,13 @@
 #include "app/MyApp.h"
 
+#include "app/AppIcon.h"
+#include "app/WindowPlacement.h"
 #include "material/Theme.h"
 #include "ui/MapaTamaulipasPageState.h"
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QTimer>
 
 #include <memory>
@@ -12,6 +15,7 @@
 
 namespace {
 constexpr uint32_t kSeedColor = 0xFF680C0C;
+const QString kAppId = QStringLiteral("com.example.zorvik5");
 // How long a built window waits for its data before it shows the loading state: two frames.
 constexpr int kWaitForDataMs = 33;
 }
@@ -25,8 +29,9 @@ MyApp::MyApp(TileSource tiles) : page_(std::move(tiles)) {
   window_ = state_->build();
   window_->setWindowTitle(QStringLiteral("ZORVIK-5"));
   // Lets the desktop match the window to the installed desktop entry and its icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("com.example.zorvik5"));
-  window_->resize(1280, 800);
+  QGuiApplication::setDesktopFileName(kAppId);
+  window_->setWindowIcon(appIcon(kAppId));
+  window_->setGeometry(firstWindowGeometry(window_->screen()->availableGeometry(), kWindowSize));
 }
 
 MyApp::~MyApp() {

@@ -11,6 +11,9 @@ class MapaTamaulipasPageState;
 // The application frame: title, theme, locale and the one home screen.
 class MyApp {
  public:
+  // The window's first size where the screen has room for it.
+  static constexpr QSize kWindowSize{1280, 800};
+
   explicit MyApp(TileSource tiles = {});
   ~MyApp();
 

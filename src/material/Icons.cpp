@@ -12,19 +12,32 @@ namespace {
 
 const QString kOutlinedSuffix = QStringLiteral("_outlined");
 
-// The family of a font file in the program's assets/fonts, or empty if it did not load.
-QString addFont(const QString& file) {
-  const int id = QFontDatabase::addApplicationFont(AssetStore::programRoot() +
-                                                   QStringLiteral("/assets/fonts/") + file);
+// The family of a font file, or empty if it did not load.
+QString addFontFile(const QString& path) {
+  const int id = QFontDatabase::addApplicationFont(path);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
   return families.isEmpty() ? QString() : families.first();
 }
 
+// The family of a font file in the program's assets/fonts, or empty if it did not load.
+QString addFont(const QString& file) {
+  return addFontFile(AssetStore::programRoot() + QStringLiteral("/assets/fonts/") + file);
+}
+
 // Each font is registered when a glyph of it is first asked for: the outlined one is used only by
 // the information card, and reading a compressed font costs start-up about 10 ms.
+// The regular font is the system's (fonts-material-design-icons-iconfont), else the build tree's
+// copy, else wherever fontconfig has it; asking fontconfig by family reads every font's name, so
+// it comes last.
 const QString& regularFamily() {
-  static const QString family = addFont(QStringLiteral("MaterialIcons-Regular.ttf"));
+  static const QString family = [] {
+    QString found = addFontFile(QStringLiteral(ZORVIK_SYSTEM_ICON_FONT));
+    if (found.isEmpty()) found = addFont(QStringLiteral("MaterialIcons-Regular.ttf"));
+    const QString system = QStringLiteral("Material Icons");
+    if (found.isEmpty() && QFontDatabase::hasFamily(system)) found = system;
+    return found;
+  }();
   return family;
 }
 
