@@ -3,7 +3,12 @@
 # _FORTIFY_SOURCE's checked copies of the string functions hide accesses from ASan's interceptors.
 include(CheckCXXCompilerFlag)
 option(ZORVIK_HARDEN "Build Release and RelWithDebInfo with Debian's hardening flags" ON)
+set(ZORVIK_HARDENED OFF)
 if(ZORVIK_HARDEN AND NOT ZORVIK_SANITIZE AND NOT ZORVIK_FUZZ)
+  # What the install test checks for; multi-config generators are not told.
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    set(ZORVIK_HARDENED ON)
+  endif()
   set(hardening -fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
   # Both are x86 or newer-compiler options, as in dpkg-buildflags.
   foreach(flag IN ITEMS -fstack-clash-protection -fcf-protection)

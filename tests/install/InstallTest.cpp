@@ -30,6 +30,11 @@ namespace {
 
 const QString kStartLine = QStringLiteral("[ZORVIK-5] Iniciando en Windows");
 const QString kAppId = QStringLiteral("com.example.zorvik5");
+#ifdef ZORVIK_HARDENED
+constexpr bool kHardenedBuild = true;
+#else
+constexpr bool kHardenedBuild = false;
+#endif
 // A loopback port nothing listens on.
 const QString kNoProxyListening = QStringLiteral("http://127.0.0.1:9");
 
@@ -150,6 +155,7 @@ TEST_F(Installed, ManualPageRenders) {
 // flow line is left out: Debian 12's C start files carry no CET property, so no program linked on
 // it has one, whatever its own objects were compiled with.
 TEST_F(Installed, ProgramIsHardened) {
+  if (!kHardenedBuild) GTEST_SKIP() << "a sanitizer or debug build, not hardened";
   if (tool("hardening-check").isEmpty())
     GTEST_SKIP() << "hardening-check not found: install the Debian package devscripts";
   const Finished check = run(tool("hardening-check"), {"--nocfprotection", path("bin/zorvik5")});
@@ -281,6 +287,7 @@ TEST_F(Installed, DebianPackageTakesItsDependenciesFromTheProgramsLibraries) {
   ASSERT_TRUE(first.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly));
   EXPECT_TRUE(first.readAll() == other.readAll()) << "two cpack runs gave different packages";
 
+  if (!kHardenedBuild) return;  // a sanitizer or debug build, which lintian would rightly fault
   if (tool("lintian").isEmpty()) {
     std::cout << "lintian not found (Debian package lintian): the package's lint is not checked\n";
     return;
