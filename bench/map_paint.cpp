@@ -1,5 +1,6 @@
 #include "support/ManualClock.h"
 #include "map/MapView.h"
+#include "map/SharedBorders.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -83,8 +84,8 @@ std::vector<std::shared_ptr<const Ring>> splitRings(const std::vector<std::share
   return split;
 }
 
-// The screen's composition: tiles, 43+ municipality polygons, the world mask with every ring as
-// a hole, and a marker; tiles come from memory only. Time moves only when a frame says so, a
+// The screen's composition: tiles, 43+ municipality polygons, the world mask with their outline as
+// its hole, and a marker, the rings ranked along their arcs as the screen has them on load; tiles come from memory only. Time moves only when a frame says so, a
 // frame's worth at a time, so that the work the view does between frames is counted.
 class Scene {
  public:
@@ -92,6 +93,9 @@ class Scene {
       : view(TileSource{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")}, &network, &clock),
         size(size) {
     view.resize(size);
+    borders = SharedBorders::of(rings);
+    view.adoptProjectedRings(borders.rings);
+    view.adoptProjectedRings(borders.outlineProjected);
     vertices = 0;
     std::vector<PolygonDesc> polygons;
     for (const auto& ring : rings) {
@@ -101,7 +105,7 @@ class Scene {
     view.addPolygonLayer()->setPolygons(polygons);
     auto world = std::make_shared<const Ring>(Ring{{90, -180}, {90, 180}, {-90, 180}, {-90, -180}});
     view.addPolygonLayer()->setPolygons(
-        {{world, rings, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
+        {{world, borders.outline, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
     view.markerLayer()->setMarker(MarkerDesc{{23.74, -99.15}, {56, 56}, [](QPainter& p, QRectF r) {
                                                p.setRenderHint(QPainter::Antialiasing);
                                                p.setBrush(QColor(0x9B, 0x69, 0x69, 89));
@@ -148,6 +152,7 @@ class Scene {
 
   QNetworkAccessManager network;
   ManualClock clock;
+  SharedBorders borders;  // held: the view's layers find the rings while someone holds them
   MapView view;
   QSize size;
   QImage tile;
@@ -165,7 +170,7 @@ Scene& splitScene() {
   return s;
 }
 
-void report(benchmark::State& state, const Scene& scene, const std::vector<std::pair<double, double>>& frames) {
+void report(benchmark::State& state, size_t vertices, const std::vector<std::pair<double, double>>& frames) {
   std::vector<double> wall, cpu;
   for (const auto& [w, c] : frames) {
     wall.push_back(w);
@@ -182,7 +187,7 @@ void report(benchmark::State& state, const Scene& scene, const std::vector<std::
   state.counters["cpu_p50_ms"] = at(cpu, 0.50);
   state.counters["cpu_p95_ms"] = at(cpu, 0.95);
   state.counters["cpu_max_ms"] = cpu.back();
-  state.counters["vertices"] = double(scene.vertices);
+  state.counters["vertices"] = double(vertices);
   state.counters["frames"] = double(frames.size());
 }
 
@@ -196,7 +201,7 @@ void frames(benchmark::State& state, Scene& s, Camera camera) {
     c.zoom += (++flip % 2) * 1e-12;
     times.push_back(s.frameMs(c));
   }
-  report(state, s, times);
+  report(state, s.vertices, times);
 }
 
 void BM_FrameAtFittedZoom(benchmark::State& state) { frames(state, scene(), scene().fitted()); }
@@ -211,6 +216,55 @@ void BM_FrameSplit16AtFittedZoom(benchmark::State& state) {
   frames(state, splitScene(), splitScene().fitted());
 }
 BENCHMARK(BM_FrameSplit16AtFittedZoom)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// One polygon layer painted alone over the fitted state at 1920x1080: the municipalities (fills and
+// borders) or the mask, from rings ranked along their arcs with the outline as the mask's hole, or
+// ring by ring with every ring as a hole, as before the arcs.
+void BM_LayerAlone(benchmark::State& state) {
+  const bool mask = state.range(0) == 1;
+  const bool alongArcs = state.range(1) == 1;
+  static const std::vector<std::shared_ptr<const Ring>> rings = boundaryRings();
+  auto cache = std::make_shared<RingCache>();
+  SharedBorders borders;
+  std::vector<std::shared_ptr<const Ring>> holes = rings;
+  if (alongArcs) {
+    borders = SharedBorders::of(rings);
+    cache->adopt(borders.rings);
+    cache->adopt(borders.outlineProjected);
+    holes = borders.outline;
+  }
+  PolygonLayer layer(cache, nullptr);
+  size_t vertices = 0;
+  if (mask) {
+    auto world = std::make_shared<const Ring>(Ring{{90, -180}, {90, 180}, {-90, 180}, {-90, -180}});
+    layer.setPolygons({{world, holes, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
+    for (const auto& hole : holes) vertices += hole->size();
+  } else {
+    std::vector<PolygonDesc> polygons;
+    for (const auto& ring : rings) {
+      polygons.push_back({ring, {}, QColor(0xFF7E0707), true, Qt::white, 1.5, Qt::RoundCap, Qt::RoundJoin});
+      vertices += ring->size();
+    }
+    layer.setPolygons(polygons);
+  }
+  const QSize size(1920, 1080);
+  const Camera camera = fitCamera(kTamaulipasBounds, {16, 90, 16, 16}, QSizeF(size));
+  QImage image(size, QImage::Format_RGB32);
+  std::vector<std::pair<double, double>> times;
+  int flip = 0;
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    Camera c = camera;
+    c.zoom += (++flip % 2) * 1e-12;
+    const FrameTimer timer;
+    QPainter painter(&image);
+    layer.paint(painter, MapTransform(c, QSizeF(size)));
+    painter.end();
+    times.push_back(timer.elapsedMs());
+  }
+  report(state, vertices, times);
+}
+BENCHMARK(BM_LayerAlone)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"mask", "arcs"})->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // A 2560x1600 screen at scale 2: run with QT_SCALE_FACTOR=2.
 void BM_FrameAtFittedZoomHighDensity(benchmark::State& state) {
@@ -275,7 +329,7 @@ void BM_Pan120Steps(benchmark::State& state) {
     afterEnd.push_back(after[rest].first);
     cpuAfterEnd.push_back(after[rest].second);
   }
-  report(state, s, times);
+  report(state, s.vertices, times);
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -310,7 +364,7 @@ void BM_WheelZoom30Steps(benchmark::State& state) {
     // The burst settles.
     for (int frame = 0; frame < 20; ++frame) s.tickAndRender();
   }
-  report(state, s, times);
+  report(state, s.vertices, times);
   state.counters["zoom_end"] = s.view.camera().zoom;
   state.counters["zoom_start"] = start.zoom;
 }
