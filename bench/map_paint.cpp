@@ -84,8 +84,8 @@ std::vector<std::shared_ptr<const Ring>> splitRings(const std::vector<std::share
   return split;
 }
 
-// The screen's composition: tiles, 43+ municipality polygons, the world mask with their outline as
-// its hole, and a marker, the rings ranked along their arcs as the screen has them on load; tiles come from memory only. Time moves only when a frame says so, a
+// The screen's composition: tiles, 43+ municipality polygons, the world mask with every ring as
+// a hole, and a marker, the rings ranked along their arcs as the screen has them on load; tiles come from memory only. Time moves only when a frame says so, a
 // frame's worth at a time, so that the work the view does between frames is counted.
 class Scene {
  public:
@@ -95,7 +95,6 @@ class Scene {
     view.resize(size);
     borders = SharedBorders::of(rings);
     view.adoptProjectedRings(borders.rings);
-    view.adoptProjectedRings(borders.outlineProjected);
     vertices = 0;
     std::vector<PolygonDesc> polygons;
     for (const auto& ring : rings) {
@@ -105,7 +104,7 @@ class Scene {
     view.addPolygonLayer()->setPolygons(polygons);
     auto world = std::make_shared<const Ring>(Ring{{90, -180}, {90, 180}, {-90, 180}, {-90, -180}});
     view.addPolygonLayer()->setPolygons(
-        {{world, borders.outline, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
+        {{world, rings, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
     view.markerLayer()->setMarker(MarkerDesc{{23.74, -99.15}, {56, 56}, [](QPainter& p, QRectF r) {
                                                p.setRenderHint(QPainter::Antialiasing);
                                                p.setBrush(QColor(0x9B, 0x69, 0x69, 89));
@@ -218,27 +217,24 @@ void BM_FrameSplit16AtFittedZoom(benchmark::State& state) {
 BENCHMARK(BM_FrameSplit16AtFittedZoom)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // One polygon layer painted alone over the fitted state at 1920x1080: the municipalities (fills and
-// borders) or the mask, from rings ranked along their arcs with the outline as the mask's hole, or
-// ring by ring with every ring as a hole, as before the arcs.
+// borders) or the mask with every ring as a hole, from rings ranked along their arcs (the mask then
+// cuts out their outline) or ring by ring, as before the arcs.
 void BM_LayerAlone(benchmark::State& state) {
   const bool mask = state.range(0) == 1;
   const bool alongArcs = state.range(1) == 1;
   static const std::vector<std::shared_ptr<const Ring>> rings = boundaryRings();
   auto cache = std::make_shared<RingCache>();
   SharedBorders borders;
-  std::vector<std::shared_ptr<const Ring>> holes = rings;
   if (alongArcs) {
     borders = SharedBorders::of(rings);
     cache->adopt(borders.rings);
-    cache->adopt(borders.outlineProjected);
-    holes = borders.outline;
   }
   PolygonLayer layer(cache, nullptr);
   size_t vertices = 0;
   if (mask) {
     auto world = std::make_shared<const Ring>(Ring{{90, -180}, {90, 180}, {-90, 180}, {-90, -180}});
-    layer.setPolygons({{world, holes, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
-    for (const auto& hole : holes) vertices += hole->size();
+    layer.setPolygons({{world, rings, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
+    for (const auto& ring : rings) vertices += ring->size();
   } else {
     std::vector<PolygonDesc> polygons;
     for (const auto& ring : rings) {

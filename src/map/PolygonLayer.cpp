@@ -51,6 +51,10 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   for (const PolygonDesc& p : polygons) {
     std::vector<std::shared_ptr<const ProjectedRing>> own{m_ringCache->find(p.outline, fresh)};
     for (const auto& hole : p.holes) own.push_back(m_ringCache->find(hole, fresh));
+    if (const RingGroup* group = wholeGroup(p.holes, own)) {
+      own.resize(1);
+      own.insert(own.end(), group->outline.begin(), group->outline.end());
+    }
     rings.push_back(std::move(own));
   }
   m_ringCache->project(fresh);
@@ -58,6 +62,17 @@ void PolygonLayer::setPolygons(std::vector<PolygonDesc> polygons) {
   m_ringCache->prune();
   m_polygons = std::move(polygons);
   emit changed();
+}
+
+const RingGroup* PolygonLayer::wholeGroup(const std::vector<std::shared_ptr<const Ring>>& holes,
+                                          const std::vector<std::shared_ptr<const ProjectedRing>>& projected) {
+  if (holes.empty()) return nullptr;
+  const RingGroup* group = projected[1]->group();
+  if (!group || group->rings.size() != holes.size()) return nullptr;
+  for (size_t i = 0; i < holes.size(); ++i) {
+    if (holes[i] != group->rings[i] || projected[i + 1]->group() != group) return nullptr;
+  }
+  return group;
 }
 
 std::optional<std::vector<std::pair<QRectF, double>>> PolygonLayer::restyledAreas(

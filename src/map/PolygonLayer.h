@@ -57,6 +57,10 @@ class PolygonLayer : public MapLayer {
   // between them.
   std::optional<std::vector<std::pair<QRectF, double>>> restyledAreas(
       const std::vector<PolygonDesc>& before, const std::vector<PolygonDesc>& after) const;
+  // The group whose rings `holes` are, all in its order, projected as `projected` (after the
+  // outline): cut out together, they leave what its outline leaves, from half the edges or fewer.
+  static const RingGroup* wholeGroup(const std::vector<std::shared_ptr<const Ring>>& holes,
+                                     const std::vector<std::shared_ptr<const ProjectedRing>>& projected);
   // Cuts the polygon's rings that reach `reach`, simplified for `level`, into `slicer`'s bands.
   void slicePolygon(size_t index, const QTransform& t, int level, const QRectF& area,
                     const QRectF& reach, BandSlicer& slicer);

@@ -137,9 +137,20 @@ const std::vector<QPointF>& ProjectedRing::atLevel(int level) const {
   oldest->points.clear();
   const auto keeps = [level](std::int8_t first) { return level >= first; };
   oldest->points.reserve(size_t(std::count_if(m_firstLevel.begin(), m_firstLevel.end(), keeps)));
-  const Ring& ring = *m_ring;
-  for (size_t i = 0; i < m_firstLevel.size(); ++i) {
-    if (keeps(m_firstLevel[i])) oldest->points.push_back(toWorld(ring[i]));
+  if (m_ring) {
+    const Ring& ring = *m_ring;
+    for (size_t i = 0; i < m_firstLevel.size(); ++i) {
+      if (keeps(m_firstLevel[i])) oldest->points.push_back(toWorld(ring[i]));
+    }
+    return oldest->points;
+  }
+  size_t i = 0;
+  for (const Stretch& s : m_stretches) {
+    for (size_t k = 0; k < s.count; ++k, ++i) {
+      if (!keeps(m_firstLevel[i])) continue;
+      const size_t along = s.reversed ? s.count - 1 - k : k;
+      oldest->points.push_back(toWorld((*s.ring)[(s.first + along) % s.corners]));
+    }
   }
   return oldest->points;
 }

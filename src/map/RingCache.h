@@ -11,16 +11,33 @@
 #include <unordered_map>
 #include <vector>
 
+struct RingGroup;
+
 // A ring in world pixels at zoom 0, with its bounding box, simplified per zoom level: a level
 // keeps the vertices that hold the outline within a fraction of a device pixel at that level.
 // Only the levels in use keep projected vertices; the whole projection is not kept beside the
 // ring, which would double the memory of detailed boundaries.
 class ProjectedRing {
  public:
+  // `count` vertices of `ring` from `first` on, wrapping past its `corners`, backwards when
+  // `reversed`.
+  struct Stretch {
+    const Ring* ring = nullptr;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::size_t corners = 0;
+    bool reversed = false;
+  };
+
   explicit ProjectedRing(std::shared_ptr<const Ring> ring) : m_ring(std::move(ring)) {}
-  // A ring ranked elsewhere: `firstLevel` holds each vertex's lowest level (see rank).
-  ProjectedRing(std::shared_ptr<const Ring> ring, std::vector<std::int8_t> firstLevel, QRectF bounds)
-      : m_ring(std::move(ring)), m_firstLevel(std::move(firstLevel)), m_bounds(bounds) {}
+  // A ring ranked elsewhere: `firstLevel` holds each vertex's lowest level (see rank), and `group`
+  // the rings it was ranked with, if any.
+  ProjectedRing(std::shared_ptr<const Ring> ring, std::vector<std::int8_t> firstLevel, QRectF bounds,
+                std::shared_ptr<const RingGroup> group)
+      : m_ring(std::move(ring)), m_firstLevel(std::move(firstLevel)), m_bounds(bounds), m_group(std::move(group)) {}
+  // A ring made of stretches of other rings, which must outlive it; it is no ring of its own.
+  ProjectedRing(std::vector<Stretch> stretches, std::vector<std::int8_t> firstLevel, QRectF bounds)
+      : m_stretches(std::move(stretches)), m_firstLevel(std::move(firstLevel)), m_bounds(bounds) {}
 
   // Projects the ring and ranks its vertices; safe to run on rings in parallel.
   void project();
@@ -31,7 +48,9 @@ class ProjectedRing {
   static QRectF boundsOf(const std::vector<QPointF>& world);
 
   bool empty() const { return m_firstLevel.empty(); }
+  // Only for a ring of its own.
   const Ring& ring() const { return *m_ring; }
+  const RingGroup* group() const { return m_group.get(); }
   const QRectF& bounds() const { return m_bounds; }
   // The vertices kept at `level`, projected on first use and kept for a few levels.
   const std::vector<QPointF>& atLevel(int level) const;
@@ -47,12 +66,22 @@ class ProjectedRing {
   };
 
   std::shared_ptr<const Ring> m_ring;  // keeps the ring's address from being reused while cached
+  std::vector<Stretch> m_stretches;  // instead of a ring of its own
   // The lowest level keeping each vertex: the largest tolerance at which it stays (Douglas-Peucker,
   // made monotone) rounded to the levels' tolerances, a byte rather than a double per vertex.
   std::vector<std::int8_t> m_firstLevel;
   QRectF m_bounds;
   mutable std::array<Level, 4> m_levels{};  // fills and borders, at two zooms
   mutable std::uint64_t m_uses = 0;
+  std::shared_ptr<const RingGroup> m_group;
+};
+
+// Rings ranked together along their arcs (see SharedBorders), and their outline: the loops of the
+// arcs used once, made of stretches of the rings. Cut out of a fill together by the even-odd rule,
+// the rings leave what the outline leaves, with half the edges or fewer.
+struct RingGroup {
+  std::vector<std::shared_ptr<const Ring>> rings;  // in order; keeps the outline's stretches alive
+  std::vector<std::shared_ptr<const ProjectedRing>> outline;
 };
 
 // The projected rings of a view, shared by its polygon layers: the mask's holes are the

@@ -57,7 +57,29 @@ SharedBorders SharedBorders::of(const std::vector<std::shared_ptr<const Ring>>& 
   rankAll(middle, arcs.size());
   other.waitForFinished();
 
+  // The outline is made of stretches of the rings rather than a copy of their vertices: detailed
+  // boundaries would hold half a million more.
+  auto group = std::make_shared<RingGroup>();
+  group->rings = rings;
+  for (const std::vector<ArcTopology::Use>& loop : topology.outline()) {
+    std::vector<ProjectedRing::Stretch> stretches;
+    std::size_t corners = 0;
+    for (const ArcTopology::Use& use : loop) {
+      const ArcTopology::Arc& arc = arcs[use.arc];
+      const Ring& ring = *rings[arc.ring];
+      // The use's vertices but its last, read along the ring or against it.
+      const bool backwards = arc.reversed != use.reversed;
+      stretches.push_back({&ring, backwards ? arc.first + 1 : arc.first, arc.count - 1,
+                           ArcTopology::cornerCount(ring), backwards});
+      corners += arc.count - 1;
+    }
+    std::vector<std::int8_t> firstLevel(corners);
+    const QRectF bounds = assemble(topology, ranked, loop, 0, corners, firstLevel);
+    group->outline.push_back(std::make_shared<const ProjectedRing>(std::move(stretches), std::move(firstLevel), bounds));
+  }
+
   SharedBorders made;
+  made.group = group;
   made.rings.reserve(rings.size());
   for (std::size_t r = 0; r < rings.size(); ++r) {
     const Ring& ring = *rings[r];
@@ -66,18 +88,7 @@ SharedBorders SharedBorders::of(const std::vector<std::shared_ptr<const Ring>>& 
     const ArcTopology::RingArcs& own = topology.ringArcs(r);
     const QRectF bounds = assemble(topology, ranked, own.uses, own.start, n, firstLevel);
     if (ring.size() > n) firstLevel[n] = firstLevel[0];
-    made.rings.push_back(std::make_shared<const ProjectedRing>(rings[r], std::move(firstLevel), bounds));
-  }
-  for (const std::vector<ArcTopology::Use>& loop : topology.outline()) {
-    auto ring = std::make_shared<Ring>();
-    for (const ArcTopology::Use& use : loop) {
-      const ArcTopology::Arc& arc = arcs[use.arc];
-      for (std::size_t k = 0; k + 1 < arc.count; ++k) ring->push_back(topology.vertex(arc, use.reversed ? arc.count - 1 - k : k));
-    }
-    std::vector<std::int8_t> firstLevel(ring->size());
-    const QRectF bounds = assemble(topology, ranked, loop, 0, ring->size(), firstLevel);
-    made.outline.push_back(ring);
-    made.outlineProjected.push_back(std::make_shared<const ProjectedRing>(std::move(ring), std::move(firstLevel), bounds));
+    made.rings.push_back(std::make_shared<const ProjectedRing>(rings[r], std::move(firstLevel), bounds, group));
   }
   return made;
 }

@@ -11,10 +11,7 @@
 // along it and meet without slivers or gaps. Never changes once made.
 struct SharedBorders {
   std::vector<std::shared_ptr<const ProjectedRing>> rings;  // one per ring given, in order
-  // The loops of the arcs used once, as rings ranked from the same arcs: cut out of a fill by the
-  // even-odd rule, they leave what cutting every ring would (see ArcTopology::outline).
-  std::vector<std::shared_ptr<const Ring>> outline;
-  std::vector<std::shared_ptr<const ProjectedRing>> outlineProjected;
+  std::shared_ptr<const RingGroup> group;  // the rings' group, with their outline
 
   // Ranks on this thread and one worker, half the vertices each.
   static SharedBorders of(const std::vector<std::shared_ptr<const Ring>>& rings);

@@ -43,7 +43,8 @@ const QColor kMaskFill(0, 0, 0, qRound(0.4 * 255.0));
 
 // The loaded records with what the screen derives from them alone, made on a worker rather than
 // on the UI thread between the data and the first frame with them: the hit-test index, and every
-// ring projected and ranked along its arcs for the map's layers, with the outline.
+// ring projected and ranked along its arcs for the map's layers (the mask, cutting them all out,
+// cuts out their outline).
 struct PreparedMunicipios {
   std::shared_ptr<const MunicipioList> municipios;
   std::shared_ptr<HitTestIndex> hits;
@@ -100,7 +101,6 @@ void MapaTamaulipasPageState::_load() {
                             borders_ = prepared.borders;
                             if (MapView* view = mapView()) {
                               view->adoptProjectedRings(borders_->rings);
-                              view->adoptProjectedRings(borders_->outlineProjected);
                             }
                             _filtrados = _municipios;
                             _info = std::move(info);
@@ -259,7 +259,7 @@ std::vector<PolygonDesc> MapaTamaulipasPageState::_polygons() const {
 }
 
 std::vector<std::shared_ptr<const Ring>> MapaTamaulipasPageState::_allHoles() const {
-  return borders_ ? borders_->outline : std::vector<std::shared_ptr<const Ring>>{};
+  return everyRingOf(*_municipios);
 }
 
 // ---- Selection and hover

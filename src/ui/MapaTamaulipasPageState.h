@@ -75,7 +75,7 @@ class MapaTamaulipasPageState : public QObject {
 
   // The polygon descriptions of the municipality layer, in list order.
   std::vector<PolygonDesc> _polygons() const;
-  // The municipalities' outline, cut out of the outside mask.
+  // Every ring of every municipality, used as the holes of the outside mask.
   std::vector<std::shared_ptr<const Ring>> _allHoles() const;
 
   void _seleccionarMunicipio(const Municipio& m, bool zoom = true);
@@ -121,8 +121,8 @@ class MapaTamaulipasPageState : public QObject {
   QEasingCurve _pulse;  // applied to _selectCtrl's value
   MunicipioListPtr _municipios;
   HitTestIndex municipioHits_;  // over _municipios, built when they are stored
-  // Every ring of _municipios projected with them, and their outline; held so that the map's
-  // layers find them.
+  // Every ring of _municipios projected along their arcs with them; held so that the map's layers
+  // find them.
   std::shared_ptr<const SharedBorders> borders_;
   MunicipioListPtr _filtrados;
   std::optional<Municipio> _seleccionado;

@@ -45,24 +45,22 @@ std::vector<PolygonDesc> municipalities(const Rings& rings, const Scene& scene) 
   return out;
 }
 
-// The municipalities and the mask over them as the map screen stacks them, either from rings
-// ranked along their arcs with the outline as the mask's holes, or ring by ring with every ring
-// as a hole.
-QImage paint(const Rings& rings, const Scene& scene, bool alongArcs) {
+// The municipalities and the mask over them as the map screen stacks them, from rings ranked
+// along their arcs (the mask cutting out the first `holes` rings, all by default, which cut out
+// together are their outline) or ring by ring.
+QImage paint(const Rings& rings, const Scene& scene, bool alongArcs, size_t holes = SIZE_MAX) {
   auto cache = std::make_shared<RingCache>();
-  Rings holes = rings;
   SharedBorders borders;
   if (alongArcs) {
     borders = SharedBorders::of(rings);
     cache->adopt(borders.rings);
-    cache->adopt(borders.outlineProjected);
-    holes = borders.outline;
   }
   PolygonLayer fills(cache, nullptr);
   PolygonLayer mask(cache, nullptr);
   fills.setPolygons(municipalities(rings, scene));
   auto world = std::make_shared<const Ring>(Ring{{90, -180}, {90, 180}, {-90, 180}, {-90, -180}});
-  mask.setPolygons({{world, holes, kMask, true, Qt::transparent, 0.0, Qt::RoundCap, Qt::RoundJoin}});
+  const Rings cut(rings.begin(), rings.begin() + std::ptrdiff_t(std::min(holes, rings.size())));
+  mask.setPolygons({{world, cut, kMask, true, Qt::transparent, 0.0, Qt::RoundCap, Qt::RoundJoin}});
   QImage image(scene.size * scene.ratio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(scene.ratio);
   image.fill(kBackground);
@@ -98,9 +96,9 @@ void save(const QImage& image, const std::string& name) {
 
 // Away from borders the two are the same to the bit; within reach of them they differ as little as
 // the hairline stroke's own test allows it to differ from Qt's stroke.
-void expectSameMap(const Rings& rings, const Scene& scene, const std::string& name) {
-  const QImage arcs = paint(rings, scene, true);
-  const QImage byRing = paint(rings, scene, false);
+void expectSameMap(const Rings& rings, const Scene& scene, const std::string& name, size_t holes = SIZE_MAX) {
+  const QImage arcs = paint(rings, scene, true, holes);
+  const QImage byRing = paint(rings, scene, false, holes);
   const QImage near = nearBorders(rings, scene);
   save(arcs, "arcs-" + name + ".png");
   save(byRing, "rings-" + name + ".png");
@@ -193,5 +191,7 @@ TEST(SharedBorders, UncleanRingsLookAsRingByRing) {
       expectSameMap(rings, {camera, QSize(800, 600), ratio, selected, 0},
                     "unclean-" + std::to_string(int(ratio)) + "-" + std::to_string(selected));
     }
+    // Not every ring of the group: the mask cuts out the rings themselves.
+    expectSameMap(rings, {camera, QSize(800, 600), ratio}, "unclean-some-" + std::to_string(int(ratio)), 4);
   }
 }
