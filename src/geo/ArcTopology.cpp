@@ -1,5 +1,7 @@
 #include "geo/ArcTopology.h"
 
+#include "platform/MappedAllocator.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -30,7 +32,7 @@ std::uint64_t mix(std::uint64_t x) {
 
 // Numbers equal vertices alike, in order of first appearance. Open addressing over flat arrays:
 // detailed boundaries bring a million vertices, and a node per vertex would outlive the load as
-// heap fragments.
+// heap fragments; the arrays are mapped apart from the heap for the same reason.
 class VertexIds {
  public:
   explicit VertexIds(std::size_t expected) {
@@ -61,8 +63,8 @@ class VertexIds {
     std::uint64_t lng;
     friend bool operator==(const Key&, const Key&) = default;
   };
-  std::vector<std::uint32_t> m_slots;
-  std::vector<Key> m_keys;
+  MappedVector<std::uint32_t> m_slots;
+  MappedVector<Key> m_keys;
 };
 
 // One ring's run from a junction to the next, before equal runs are merged into one arc.
@@ -100,7 +102,7 @@ ArcTopology::ArcTopology(std::vector<const Ring*> rings) : m_rings(std::move(rin
   for (std::size_t r = 0; r < ringCount; ++r) offsets[r + 1] = offsets[r] + cornerCount(*m_rings[r]);
 
   VertexIds numbering(offsets.back());
-  std::vector<std::uint32_t> ids(offsets.back());
+  MappedVector<std::uint32_t> ids(offsets.back());
   for (std::size_t r = 0; r < ringCount; ++r) {
     for (std::size_t i = offsets[r]; i < offsets[r + 1]; ++i) ids[i] = numbering.idOf((*m_rings[r])[i - offsets[r]]);
   }
@@ -110,8 +112,8 @@ ArcTopology::ArcTopology(std::vector<const Ring*> rings) : m_rings(std::move(rin
   };
 
   // A junction has other than two distinct neighbours, or an edge to itself.
-  std::vector<std::uint32_t> neighbours(2 * numbering.size(), kNone);
-  std::vector<std::uint8_t> junction(numbering.size(), 0);
+  MappedVector<std::uint32_t> neighbours(2 * numbering.size(), kNone);
+  MappedVector<std::uint8_t> junction(numbering.size(), 0);
   const auto link = [&](std::uint32_t from, std::uint32_t to) {
     std::uint32_t* known = &neighbours[2 * std::size_t(from)];
     if (known[0] == to || known[1] == to) return;
