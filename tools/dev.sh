@@ -26,6 +26,25 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
+# nginx serves the tile server tests, which start instances of their own; the packaged service
+# must not start (nor take port 80), so a policy-rc.d refuses it (101) during the install. One
+# already there is left as it is.
+if ! dpkg-query -W -f='${Status}' nginx 2>/dev/null | grep -q 'ok installed'; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  policy=/usr/sbin/policy-rc.d
+  if [ -e "$policy" ]; then
+    echo "dev.sh: $policy exists; install nginx by hand (apt-get install nginx)" >&2
+  else
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    trap '$sudo rm -f "$policy"' EXIT
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq nginx
+    $sudo rm -f "$policy"
+    trap - EXIT
+  fi
+fi
+
 werror=OFF; [ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B "$build_dir" -G Ninja -DZORVIK_WERROR=$werror ${ZORVIK_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"

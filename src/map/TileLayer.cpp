@@ -60,6 +60,7 @@ TileLayer::TileLayer(TileSource source, QNetworkAccessManager* network, Clock& c
     : MapLayer(parent), m_clock(clock), m_loader(std::move(source), network, clock) {
   connect(&m_loader, &TileLoader::loaded, this, &TileLayer::onLoaded);
   connect(&m_loader, &TileLoader::failed, this, &TileLayer::onFailed);
+  connect(&m_loader, &TileLoader::backOffEnded, this, &TileLayer::onBackOffEnded);
 }
 
 std::optional<int> TileLayer::tileZoomFor(double cameraZoom) {
@@ -69,6 +70,7 @@ std::optional<int> TileLayer::tileZoomFor(double cameraZoom) {
 }
 
 void TileLayer::updateView(const MapTransform& transform) {
+  holdWhileZoomingFast(transform.camera().zoom);
   std::vector<TileId> visible;
   const std::optional<int> z = tileZoomFor(transform.camera().zoom);
   const QSizeF view = transform.viewSize();
@@ -100,6 +102,16 @@ void TileLayer::updateView(const MapTransform& transform) {
   m_wanted = std::move(wanted);
 }
 
+void TileLayer::holdWhileZoomingFast(double zoom) {
+  const qint64 now = m_clock.nowMs();
+  while (!m_zoomSamples.empty() && m_zoomSamples.front().first < now - kSettleMs) m_zoomSamples.pop_front();
+  m_zoomSamples.emplace_back(now, zoom);
+  const auto [least, most] = std::minmax_element(
+      m_zoomSamples.cbegin(), m_zoomSamples.cend(),
+      [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (most->second - least->second > kFastZoomLevels) m_loader.holdFor(kSettleMs);
+}
+
 void TileLayer::paint(QPainter& painter, const MapTransform& transform) {
   paint(painter, transform, true);
 }
@@ -111,10 +123,10 @@ void TileLayer::paint(QPainter& painter, const MapTransform& transform, bool smo
   painter.save();
   const TilePainter tiles(painter, transform.worldToScreen(z) * painter.worldTransform());
   painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-  // Until a tile is fully in, what other levels hold of its square shows beneath it.
+  // Until a tile is fully in, or if it failed, what other levels hold of its square shows
+  // beneath it.
   for (const TileId& t : m_visible) {
-    const TileId id = wrapped(t);
-    if (!m_failed.contains(id) && opacityOf(id, now) < 1.0) paintStandIns(tiles, t);
+    if (opacityOf(wrapped(t), now) < 1.0) paintStandIns(tiles, t);
   }
   for (const TileId& t : m_visible) {
     const TileId id = wrapped(t);
@@ -178,12 +190,22 @@ bool TileLayer::isFading() const {
 }
 
 void TileLayer::onLoaded(const TileId& id, const QImage& image) {
+  const bool shown = m_cache.contains(id);
   m_cache.insert(id, image);
   if (!m_wanted.contains(id)) return;
-  m_fadeStart.insert(id, m_clock.nowMs());
+  // A tile asked for again replaces the one shown without fading.
+  if (!shown) m_fadeStart.insert(id, m_clock.nowMs());
   emit changed();
 }
 
 void TileLayer::onFailed(const TileId& id) {
   if (m_wanted.contains(id)) m_failed.insert(id);
+}
+
+void TileLayer::onBackOffEnded(const QList<TileId>& refused) {
+  for (const TileId& id : refused) {
+    if (!m_wanted.contains(id)) continue;
+    m_failed.remove(id);
+    m_loader.request(id);
+  }
 }

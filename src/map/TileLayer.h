@@ -9,14 +9,17 @@
 #include <QHash>
 #include <QSet>
 
+#include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TilePainter;
 
 // The raster tile pyramid at the camera zoom rounded to a whole level (tiles past the deepest
 // level magnified). Loaded tiles fade in over what the memory cache holds of their square from
-// other levels; failed ones stay blank until they leave the view.
+// other levels; failed ones keep showing that until they leave the view. While the zoom moves
+// fast, the levels it passes through are not asked for.
 class TileLayer : public MapLayer {
   Q_OBJECT
  public:
@@ -25,6 +28,10 @@ class TileLayer : public MapLayer {
   static constexpr int kFadeMs = 100;
   // How many finer levels may stand in for a tile not in yet (a zoom out by that many levels).
   static constexpr int kStandInDepth = 3;
+  // The zoom moves fast while it changed by more than kFastZoomLevels within kSettleMs; requests
+  // wait until it has not for kSettleMs.
+  static constexpr int kSettleMs = 200;
+  static constexpr double kFastZoomLevels = 0.5;
 
   TileLayer(TileSource source, QNetworkAccessManager* network, Clock& clock,
             QObject* parent = nullptr);
@@ -48,6 +55,8 @@ class TileLayer : public MapLayer {
  private:
   void onLoaded(const TileId& id, const QImage& image);
   void onFailed(const TileId& id);
+  void onBackOffEnded(const QList<TileId>& refused);
+  void holdWhileZoomingFast(double zoom);
   // 0 while not loaded, then rising to 1 over the fade.
   double opacityOf(const TileId& id, qint64 now) const;
   // Paints over `t`'s square what coarser and finer levels hold of it.
@@ -61,4 +70,5 @@ class TileLayer : public MapLayer {
   QSet<TileId> m_wanted;          // wrapped ids of m_visible
   QSet<TileId> m_failed;
   QHash<TileId, qint64> m_fadeStart;
+  std::deque<std::pair<qint64, double>> m_zoomSamples;  // time and camera zoom, the last kSettleMs
 };

@@ -7,3 +7,7 @@ QUrl TileSource::urlFor(const TileId& id) const {
       .replace(QLatin1String("{y}"), QString::number(id.y));
   return QUrl(url);
 }
+
+QByteArray TileSource::defaultUserAgent() {
+  return QByteArrayLiteral("ZorvikMapView/" ZORVIK_VERSION " (com.example.zorvik5)");
+}

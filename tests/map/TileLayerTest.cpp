@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QNetworkDiskCache>
 #include <QNetworkProxy>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -60,11 +62,15 @@ class TileLayerTest : public ::testing::Test {
     return made;
   }
 
-  // Waits on the clock other than transfer deadlines.
-  std::vector<int> retryWaits() const {
-    std::vector<int> waits = clock.pendingDelays();
-    std::erase(waits, timeoutMs);
-    return waits;
+  // Moves the clock on in steps of `stepMs` until the server has seen `requests` requests; the
+  // clock's time then, or -1 if that did not happen within `limitMs`.
+  qint64 advanceUntilRequests(qsizetype requests, qint64 limitMs, int stepMs = 5) {
+    const qint64 end = clock.nowMs() + limitMs;
+    while (clock.nowMs() < end) {
+      clock.advance(stepMs, stepMs);
+      if (QTest::qWaitFor([&] { return server.requests().size() >= requests; }, 5)) return clock.nowMs();
+    }
+    return -1;
   }
 
   bool waitForLog(int lines) {
@@ -100,7 +106,7 @@ TEST_F(TileLayerTest, RequestsEachVisibleTileOnceWithTheUserAgentAndFadesItIn) {
   const auto& request = server.requests().front();
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.path, "/ok/0/0/0.png");
-  EXPECT_EQ(request.headers.value("user-agent"), "ZorvikMapView/1.0 (com.example.zorvik5)");
+  EXPECT_EQ(request.headers.value("user-agent"), "ZorvikMapView/" ZORVIK_VERSION " (com.example.zorvik5)");
 
   EXPECT_EQ(centrePixel(*view), MapView::kDefaultBackground);  // fully transparent at first
   clock.advance(50);
@@ -153,29 +159,37 @@ TEST_F(TileLayerTest, OverZoomMagnifiesTheDeepestTiles) {
   EXPECT_EQ(centrePixel(*view), kTileColour);
 }
 
-TEST_F(TileLayerTest, RetriesA503AfterHalfASecond) {
+TEST_F(TileLayerTest, RetriesA503AfterHalfASecondOrAQuarterMore) {
   auto view = makeView("503once");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return retryWaits() == std::vector<int>{500}; }, 5000));
-  clock.advance(499);
-  QTest::qWait(50);
-  EXPECT_EQ(server.requests().size(), 1);
-  clock.advance(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1 && !clock.pendingDelays().empty(); }, 5000));
+  QTest::qWait(20);
+  const qint64 answered = clock.nowMs();
+  const qint64 retried = advanceUntilRequests(2, 1000);
+  ASSERT_GE(retried, 0);
+  EXPECT_GE(retried - answered, 500);
+  EXPECT_LE(retried - answered, 625 + 5);
   ASSERT_TRUE(waitForTile(*view, {0, 0, 0}));
   EXPECT_EQ(server.requests().size(), 2);
   EXPECT_TRUE(log.isEmpty());
 }
 
-TEST_F(TileLayerTest, GivesUpAfterThreeRetriesOf503WithGrowingWaits) {
+TEST_F(TileLayerTest, GivesUpAfterThreeRetriesOf503WaitingAtLeastItsOwnWaitsAndTheHostsBackOff) {
   auto view = makeView("503x4");
-  std::vector<int> waits;
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !retryWaits().empty(); }, 5000));
-    const std::vector<int> pending = retryWaits();
-    waits.push_back(pending.front());
-    clock.advance(pending.front());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == attempt + 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1 && !clock.pendingDelays().empty(); }, 5000));
+  QTest::qWait(20);
+  qint64 previous = clock.nowMs();
+  for (int retry = 0; retry < 3; ++retry) {
+    SCOPED_TRACE(retry);
+    const qint64 at = advanceUntilRequests(retry + 2, 5000);
+    ASSERT_GE(at, 0);
+    // The tile's own wait or the host's doubling back-off, whichever is longer, and up to a
+    // quarter more.
+    const int least = std::max(TileLoader::kRetryDelaysMs[size_t(retry)], TileLoader::kFirstBackOffMs << retry);
+    EXPECT_GE(at - previous, least);
+    EXPECT_LE(at - previous, least + least / 4 + 10);
+    QTest::qWait(20);
+    previous = clock.nowMs();
   }
-  EXPECT_EQ(waits, (std::vector<int>{500, 750, 1125}));
   ASSERT_TRUE(waitForLog(1));
   EXPECT_TRUE(log.front().contains("Service Unavailable")) << log.front().toStdString();
   clock.advance(10000);
@@ -235,29 +249,108 @@ TEST_F(TileLayerTest, AFailedTileIsAskedForAgainOnlyAfterLeavingTheView) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.countFor("/404/2/1/1.png") == 2; }, 5000));
 }
 
-TEST_F(TileLayerTest, CancelsRequestsOfTilesThatLeftTheView) {
-  auto view = makeView("slow");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
-  view->resize(256, 256);
+TEST_F(TileLayerTest, ARequestOnTheWireForATileThatLeftTheViewFinishesIntoTheCache) {
+  server.setHolding(true);
+  auto view = makeView("ok");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 5000));
   view->setCamera({{0, 0}, 3.0, 0});  // tile 0/0/0 is no longer wanted
   view->grab();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.abandoned() >= 1; }, 5000));
   EXPECT_FALSE(view->tileLayer()->loader().isPending({0, 0, 0}));
+  server.releaseHeld();
+  ASSERT_TRUE(waitForTile(*view, {0, 0, 0}));
+  EXPECT_EQ(server.abandoned(), 0);
   EXPECT_TRUE(log.isEmpty());
 }
 
-TEST_F(TileLayerTest, AStalledTransferFailsAfterTheTimeout) {
+TEST_F(TileLayerTest, QueuedTilesThatLeftTheViewAreNeverSent) {
+  server.setHolding(true);
+  auto view = makeView("ok", {1024, 1024}, {{0, 0}, 2.0, 0});  // 16 tiles
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == TileSource{}.maxRequestsInFlight; }, 5000));
+  view->resize(256, 256);
+  view->setCamera({{0, 0}, 0.0, 0});
+  view->grab();
+  clock.advance(TileLayer::kSettleMs);  // two levels in a frame count as a fast zoom
+  server.setHolding(false);
+  server.releaseHeld();
+  ASSERT_TRUE(waitForTile(*view, {0, 0, 0}));
+  QTest::qWait(50);
+  EXPECT_EQ(server.requests().size(), TileSource{}.maxRequestsInFlight + 1);
+}
+
+TEST_F(TileLayerTest, AStalledTransferFailsAfterTheTimeoutCountedFromWhenItWasSent) {
+  // Eight tiles, four on the wire at once: the last four leave when the first ones time out.
   timeoutMs = 2000;
-  auto view = makeView("slow");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingDelays() == std::vector<int>{timeoutMs}; }, 5000));
+  auto view = makeView("slow", {768, 512}, {{0, 0}, 2.0, 0});
+  const int cap = TileSource{}.maxRequestsInFlight;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == cap; }, 5000));
+  QTest::qWait(20);
   clock.advance(timeoutMs - 1);
   QTest::qWait(20);
   EXPECT_TRUE(log.isEmpty());
   clock.advance(1);
-  ASSERT_TRUE(waitForLog(1));
+  ASSERT_TRUE(waitForLog(cap));
   EXPECT_TRUE(log.front().contains("timed out")) << log.front().toStdString();
-  EXPECT_EQ(server.requests().size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 2 * cap; }, 5000));
+  QTest::qWait(20);
+  clock.advance(timeoutMs - 1);
+  QTest::qWait(20);
+  EXPECT_EQ(log.size(), cap);
+  clock.advance(1);
+  ASSERT_TRUE(waitForLog(2 * cap));
 }
+
+TEST_F(TileLayerTest, ABusyHostGetsNothingUntilItsRetryAfterOrADoublingWait) {
+  struct Case {
+    const char* name;
+    QByteArray retryAfter;  // empty: none
+    qint64 least;
+    qint64 most;
+  };
+  for (const Case& c : {Case{"seconds", "2", 2000, 2030}, Case{"capped", "120", 60000, 60030},
+                        Case{"an HTTP date", "in 3 s", 1000, 3030}, Case{"none", {}, 500, 530},
+                        Case{"unreadable", "soon", 500, 530}}) {
+    SCOPED_TRACE(c.name);
+    const QByteArray retryAfter = c.retryAfter == "in 3 s"
+        ? QDateTime::currentDateTimeUtc().addSecs(3).toString(Qt::RFC2822Date).toLatin1()
+        : c.retryAfter;
+    server.setHandler([&](const LoopbackHttpServer::Request& request) {
+      if (server.countFor(request.path) > 1) return LoopbackHttpServer::ok(LoopbackHttpServer::png());
+      LoopbackHttpServer::Response busy = LoopbackHttpServer::status(429);
+      if (!retryAfter.isEmpty()) busy.headers.append({"Retry-After", retryAfter});
+      return busy;
+    });
+    const qsizetype before = server.requests().size();
+    auto view = makeView(QStringLiteral("busy%1").arg(before));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == before + 1 && view->tileLayer()->loader().inFlight() == 0; }, 5000));
+    const qint64 refused = clock.nowMs();
+    clock.advance(c.least - 20);
+    QTest::qWait(20);
+    EXPECT_EQ(server.requests().size(), before + 1);
+    // Not retried as such: asked for again by the view once the wait is over.
+    const qint64 asked = advanceUntilRequests(before + 2, c.most - c.least + 1000, 10);
+    ASSERT_GE(asked, 0);
+    EXPECT_GE(asked - refused, c.least);
+    EXPECT_LE(asked - refused, c.most);
+    ASSERT_TRUE(waitForTile(*view, {0, 0, 0}));
+    clock.advance(TileLayer::kFadeMs);
+    EXPECT_EQ(centrePixel(*view), kTileColour);
+  }
+}
+
+TEST_F(TileLayerTest, RetriesOfDifferentTilesAreSpread) {
+  auto view = makeView("503once", {512, 512}, {{0, 0}, 1.0, 0});  // as many tiles as the cap
+  const int cap = TileSource{}.maxRequestsInFlight;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == cap && view->tileLayer()->loader().inFlight() == 0; }, 5000));
+  QSet<qint64> times;
+  for (qsizetype seen = cap; seen < 2 * cap;) {
+    const qint64 at = advanceUntilRequests(seen + 1, 2000, 1);
+    ASSERT_GE(at, 0);
+    seen = server.requests().size();
+    times.insert(at);
+  }
+  EXPECT_GT(times.size(), 1);
+}
+
 
 TEST(TileCache, DropsTheLeastRecentlyUsedTileBeyondItsBudget) {
   QImage tile(256, 256, QImage::Format_RGB32);  // 256 KiB
@@ -522,6 +615,7 @@ TEST_F(TileLayerTest, NewTilesFadeInOverWhatStoodInForThem) {
   const auto [parent, parentEdge] = tileUnder(view->mapTransform(), {128, 128}, 3);
   const auto [child, childEdge] = tileUnder(view->mapTransform(), {128, 128}, 4);
   ASSERT_GT(std::min(parentEdge, childEdge), 2.0);
+  clock.advance(TileLayer::kSettleMs);  // a jump by a level a frame after the last counts as fast
   ASSERT_TRUE(waitForTile(*view, child));
 
   const QColor under = colourOf(parent);
@@ -534,4 +628,38 @@ TEST_F(TileLayerTest, NewTilesFadeInOverWhatStoodInForThem) {
   EXPECT_NEAR(half.blue(), (under.blue() + over.blue()) / 2, 3);
   clock.advance(TileLayer::kFadeMs / 2);
   EXPECT_EQ(centrePixel(*view), over.rgb());
+}
+
+TEST_F(TileLayerTest, WhileTheZoomMovesFastTheLevelsPassedAreNotAskedForAndTheLastGoesFirst) {
+  server.setHandler(colouredTile);
+  auto view = makeView("c", {512, 384}, {{23.7, -98.8}, 3.0, 0});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->tileLayer()->loader().pendingCount() == 0; }, 5000));
+  clock.advance(1000);
+  const qsizetype before = server.requests().size();
+  const QPoint centre(256, 192);
+  for (int notch = 0; notch < 5; ++notch) {  // 0.6 of a level each, one every 50 ms: to 6
+    QWheelEvent wheel(centre, view->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &wheel);
+    view->grab();
+    QTest::qWait(20);
+    clock.advance(50);
+  }
+  ASSERT_EQ(TileLayer::tileZoomFor(view->camera().zoom), 6);
+  QTest::qWait(100);
+  const auto sentFor = [&](int level) {
+    const QByteArray prefix = "/c/" + QByteArray::number(level) + "/";
+    return std::count_if(server.requests().begin() + before, server.requests().end(),
+                         [&](const auto& r) { return r.path.startsWith(prefix); });
+  };
+  // The first notch looks like a jump; its requests beyond those on the wire are dropped.
+  EXPECT_LE(sentFor(4), TileSource{}.maxRequestsInFlight);
+  EXPECT_EQ(sentFor(5), 0);
+  EXPECT_EQ(sentFor(6), 0);
+  const QImage waiting = view->grab().toImage();
+  EXPECT_NE(waiting.pixel(centre), MapView::kDefaultBackground) << "coarser levels stand in meanwhile";
+  clock.advance(TileLayer::kSettleMs);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->tileLayer()->loader().pendingCount() == 0; }, 5000));
+  EXPECT_EQ(sentFor(5), 0);
+  EXPECT_EQ(sentFor(6), qsizetype(view->tileLayer()->visibleTiles().size()));
 }

@@ -77,7 +77,8 @@ class FaultTileServer::Worker : public QObject {
   void answer(QTcpSocket* socket, const QByteArray& path) {
     switch (m_fault) {
       case Fault::unavailable:
-        socket->write(headers(503, "Content-Type: text/plain\r\n", 4) + "busy");
+        // Retry-After: 0 leaves each tile to its own retry waits, so the run takes seconds.
+        socket->write(headers(503, "Content-Type: text/plain\r\nRetry-After: 0\r\n", 4) + "busy");
         socket->disconnectFromHost();
         return;
       case Fault::silent:

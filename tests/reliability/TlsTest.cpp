@@ -1,7 +1,9 @@
 #include "FaultTileServer.h"
 
 #include "map/MapView.h"
+#include "map/TileNetwork.h"
 #include "platform/DebugLog.h"
+#include "support/ScopedEnv.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -68,6 +70,49 @@ TEST(Tls, ATileServerWithASelfSignedCertificateIsRefused) {
   ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
   EXPECT_TRUE(log.front().startsWith("Tile 0/0/0 failed: ")) << log.front().toStdString();
   EXPECT_TRUE(server.counts().isEmpty()) << "a request got through the refused handshake";
+}
+
+TEST(Tls, CertificatesNamedBySslCertFileOrDirAreTrustedBesideTheSystems) {
+  if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend in this Qt build";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QSslConfiguration serverConfig = selfSignedServerConfig(dir);
+  if (serverConfig.isNull()) GTEST_SKIP() << "could not make a certificate with the openssl tool";
+  const QSslCertificate ours = serverConfig.localCertificate();
+  const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+  {
+    ScopedEnv file("SSL_CERT_FILE");
+    ScopedEnv folder("SSL_CERT_DIR");
+    EXPECT_FALSE(tileTlsConfiguration().has_value());
+  }
+  struct Case {
+    const char* name;
+    const char* variable;
+    QString value;
+  };
+  for (const Case& c : {Case{"file", "SSL_CERT_FILE", dir.filePath("cert.pem")},
+                        Case{"folders", "SSL_CERT_DIR", "/nonexistent:" + dir.path()}}) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv file("SSL_CERT_FILE");
+    ScopedEnv folder("SSL_CERT_DIR");
+    ScopedEnv named(c.variable, c.value.toUtf8());
+    const std::optional<QSslConfiguration> config = tileTlsConfiguration();
+    ASSERT_TRUE(config.has_value());
+    const QList<QSslCertificate> trusted = config->caCertificates();
+    EXPECT_TRUE(trusted.contains(ours));
+    for (const QSslCertificate& root : system) EXPECT_TRUE(trusted.contains(root));
+    EXPECT_EQ(config->peerVerifyMode(), QSslConfiguration::defaultConfiguration().peerVerifyMode());
+
+    // The server the certificate belongs to is now reached.
+    FaultTileServer server(FaultTileServer::Fault::handshakeOnly, serverConfig);
+    TileSource source;
+    source.urlTemplate = server.baseUrl() + QStringLiteral("/{z}/{x}/{y}.png");
+    MapView view(source);
+    view.resize(256, 256);
+    view.setCamera({{0, 0}, 0.0, 0});
+    view.grab();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.counts().isEmpty(); }, 20000));
+  }
 }
 
 TEST(Tls, NothingInTheProgramTurnsCertificateChecksOff) {

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""A local XYZ tile server for trying the app by hand: generated PNG tiles, one colour per tile
-with its border drawn darker, answered after a chosen latency over HTTP/1.1 with keep-alive.
+"""A local XYZ tile server for trying the app by hand and for the tests' nginx to proxy to:
+generated PNG tiles, one colour per tile with its border drawn darker, answered after a chosen
+latency over HTTP/1.1 with keep-alive, with ETag and Last-Modified (If-None-Match answers 304).
 
   python3 tests/support/tile_server.py --port 8080 --latency 1500 --bad 6/14/27
   build/bin/zorvik5 --tile-url 'http://127.0.0.1:8080/{z}/{x}/{y}.png'
 
-Listens on 127.0.0.1 only.
+GET /_set?status=503&retry_after=5&latency=200&max_age=0 changes how tiles are answered from
+then on (any of the four; status 200 serves tiles again, retry_after= drops the header,
+max_age=no-cache asks for a check every time).
+Listens on 127.0.0.1 only; --port 0 picks a free port, printed on standard error.
 """
 
 import argparse
@@ -15,10 +19,14 @@ import struct
 import sys
 import time
 import zlib
+from urllib.parse import parse_qs, urlsplit
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 TILE = 256
 PATH = re.compile(r"^/(\d+)/(-?\d+)/(\d+)\.png$")
+LAST_MODIFIED = "Wed, 01 Dec 2026 00:00:00 GMT"
+REASONS = {200: "OK", 404: "Not Found", 410: "Gone", 429: "Too Many Requests",
+           500: "Internal Server Error", 502: "Bad Gateway", 503: "Service Unavailable"}
 
 
 def png(width, height, rows):
@@ -50,23 +58,53 @@ class Server(ThreadingHTTPServer):
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
+    def log_message(self, *args):
+        pass
+
     def do_GET(self):
+        if self.path.startswith("/_set?"):
+            return self.configure(parse_qs(urlsplit(self.path).query, keep_blank_values=True))
         match = PATH.match(self.path)
         if not match:
             return self.answer(404, b"not found", "text/plain")
         z, x, y = (int(v) for v in match.groups())
         time.sleep(self.server.latency / 1000.0)
+        if self.server.status != 200:
+            extra = {} if self.server.retry_after is None else {"Retry-After": self.server.retry_after}
+            return self.answer(self.server.status, b"busy", "text/plain", extra)
         if f"{z}/{x}/{y}" in self.server.bad:
             return self.answer(200, b"<html>not a tile</html>", "image/png")
-        self.answer(200, tile_png(z, x, y), "image/png")
+        etag = f'"{z}-{x}-{y}"'
+        validators = {"ETag": etag, "Last-Modified": LAST_MODIFIED}
+        if self.headers.get("If-None-Match") == etag:
+            return self.answer(304, b"", None, validators)
+        self.answer(200, tile_png(z, x, y), "image/png", validators)
 
-    def answer(self, status, body, kind):
-        self.send_response(status)
-        self.send_header("Content-Type", kind)
-        self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", f"max-age={self.server.max_age}")
+    def configure(self, query):
+        server = self.server
+        if "status" in query:
+            server.status = int(query["status"][0])
+        if "retry_after" in query:
+            server.retry_after = query["retry_after"][0] or None
+        if "latency" in query:
+            server.latency = int(query["latency"][0])
+        if "max_age" in query:
+            server.max_age = query["max_age"][0]
+        self.answer(200, b"ok", "text/plain")
+
+    def answer(self, status, body, kind, extra=None):
+        self.send_response(status, REASONS.get(status))
+        if kind:
+            self.send_header("Content-Type", kind)
+        if status != 304:
+            self.send_header("Content-Length", str(len(body)))
+        age = str(self.server.max_age)
+        self.send_header("Cache-Control", f"max-age={age}" if age.isdigit() else age)
+        for name, value in (extra or {}).items():
+            self.send_header(name, value)
         self.end_headers()
-        self.wfile.write(body)
+        if status != 304:
+            self.wfile.write(body)
 
 
 def main():
@@ -79,6 +117,7 @@ def main():
     args = parser.parse_args()
     server = Server(("127.0.0.1", args.port), Handler)
     server.latency, server.bad, server.max_age = args.latency, set(args.bad), args.max_age
+    server.status, server.retry_after = 200, None
     print(f"serving tiles on http://127.0.0.1:{server.server_port}/{{z}}/{{x}}/{{y}}.png",
           file=sys.stderr, flush=True)
     try:
