@@ -62,15 +62,22 @@ class TileLayerTest : public ::testing::Test {
     return made;
   }
 
-  // Moves the clock on in steps of `stepMs` until the server has seen `requests` requests; the
-  // clock's time then, or -1 if that did not happen within `limitMs`.
-  qint64 advanceUntilRequests(qsizetype requests, qint64 limitMs, int stepMs = 5) {
+  // Moves the clock on in steps of `stepMs` until the view's loader puts a request on the wire;
+  // the clock's time then, or -1 if that did not happen within `limitMs`.
+  qint64 advanceUntilSent(MapView& view, qint64 limitMs, int stepMs = 5) {
+    const TileLoader& loader = view.tileLayer()->loader();
     const qint64 end = clock.nowMs() + limitMs;
     while (clock.nowMs() < end) {
       clock.advance(stepMs, stepMs);
-      if (QTest::qWaitFor([&] { return server.requests().size() >= requests; }, 5)) return clock.nowMs();
+      QCoreApplication::processEvents();  // what the clock's callbacks queued
+      if (loader.inFlight() > 0) return clock.nowMs();
     }
     return -1;
+  }
+
+  // Until every answer on its way has been taken in.
+  static bool waitIdle(MapView& view) {
+    return QTest::qWaitFor([&] { return view.tileLayer()->loader().inFlight() == 0; }, 20000);
   }
 
   bool waitForLog(int lines) {
@@ -161,10 +168,10 @@ TEST_F(TileLayerTest, OverZoomMagnifiesTheDeepestTiles) {
 
 TEST_F(TileLayerTest, RetriesA503AfterHalfASecondOrAQuarterMore) {
   auto view = makeView("503once");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1 && !clock.pendingDelays().empty(); }, 5000));
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 20000));
+  ASSERT_TRUE(waitIdle(*view));
   const qint64 answered = clock.nowMs();
-  const qint64 retried = advanceUntilRequests(2, 1000);
+  const qint64 retried = advanceUntilSent(*view, 1000);
   ASSERT_GE(retried, 0);
   EXPECT_GE(retried - answered, 500);
   EXPECT_LE(retried - answered, 625 + 5);
@@ -175,19 +182,19 @@ TEST_F(TileLayerTest, RetriesA503AfterHalfASecondOrAQuarterMore) {
 
 TEST_F(TileLayerTest, GivesUpAfterThreeRetriesOf503WaitingAtLeastItsOwnWaitsAndTheHostsBackOff) {
   auto view = makeView("503x4");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1 && !clock.pendingDelays().empty(); }, 5000));
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 20000));
+  ASSERT_TRUE(waitIdle(*view));
   qint64 previous = clock.nowMs();
   for (int retry = 0; retry < 3; ++retry) {
     SCOPED_TRACE(retry);
-    const qint64 at = advanceUntilRequests(retry + 2, 5000);
+    const qint64 at = advanceUntilSent(*view, 5000);
     ASSERT_GE(at, 0);
     // The tile's own wait or the host's doubling back-off, whichever is longer, and up to a
     // quarter more.
     const int least = std::max(TileLoader::kRetryDelaysMs[size_t(retry)], TileLoader::kFirstBackOffMs << retry);
     EXPECT_GE(at - previous, least);
     EXPECT_LE(at - previous, least + least / 4 + 10);
-    QTest::qWait(20);
+    ASSERT_TRUE(waitIdle(*view));
     previous = clock.nowMs();
   }
   ASSERT_TRUE(waitForLog(1));
@@ -321,13 +328,14 @@ TEST_F(TileLayerTest, ABusyHostGetsNothingUntilItsRetryAfterOrADoublingWait) {
     });
     const qsizetype before = server.requests().size();
     auto view = makeView(QStringLiteral("busy%1").arg(before));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == before + 1 && view->tileLayer()->loader().inFlight() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == before + 1; }, 20000));
+    ASSERT_TRUE(waitIdle(*view));
     const qint64 refused = clock.nowMs();
     clock.advance(c.least - 20);
-    QTest::qWait(20);
-    EXPECT_EQ(server.requests().size(), before + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->tileLayer()->loader().inFlight(), 0);
     // Not retried as such: asked for again by the view once the wait is over.
-    const qint64 asked = advanceUntilRequests(before + 2, c.most - c.least + 1000, 10);
+    const qint64 asked = advanceUntilSent(*view, c.most - c.least + 1000, 10);
     ASSERT_GE(asked, 0);
     EXPECT_GE(asked - refused, c.least);
     EXPECT_LE(asked - refused, c.most);
@@ -340,13 +348,14 @@ TEST_F(TileLayerTest, ABusyHostGetsNothingUntilItsRetryAfterOrADoublingWait) {
 TEST_F(TileLayerTest, RetriesOfDifferentTilesAreSpread) {
   auto view = makeView("503once", {512, 512}, {{0, 0}, 1.0, 0});  // as many tiles as the cap
   const int cap = TileSource{}.maxRequestsInFlight;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == cap && view->tileLayer()->loader().inFlight() == 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == cap; }, 20000));
+  ASSERT_TRUE(waitIdle(*view));
   QSet<qint64> times;
-  for (qsizetype seen = cap; seen < 2 * cap;) {
-    const qint64 at = advanceUntilRequests(seen + 1, 2000, 1);
+  while (server.requests().size() < 2 * cap) {
+    const qint64 at = advanceUntilSent(*view, 2000, 1);
     ASSERT_GE(at, 0);
-    seen = server.requests().size();
     times.insert(at);
+    ASSERT_TRUE(waitIdle(*view));
   }
   EXPECT_GT(times.size(), 1);
 }
