@@ -116,7 +116,9 @@ class TileRequest : public QObject {
     reply->deleteLater();
     --m_loader.hostOf(m_url).inFlight;
     m_loader.schedulePump();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A revalidation answered 503 comes back as the cached copy's 200 with this error.
+    if (reply->error() == QNetworkReply::ServiceUnavailableError) status = 503;
     const QUrl url = reply->url();
     if (status == 429 || status == 503) {
       m_loader.backOff(url, m_sentAt, reply->rawHeader("Retry-After"), status, m_id);

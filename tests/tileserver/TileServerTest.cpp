@@ -110,21 +110,28 @@ TEST_F(TileServerTest, AStartAgainstABusyServerKeepsAndDrawsEveryCachedTile) {
     auto view = start(c.protocol, {512, 512}, camera);
     ASSERT_TRUE(settle(*view));
     const QList<NginxTileServer::Entry> entries = server.log().mid(before);
-    ASSERT_GE(entries.size(), 4);
-    for (const auto& e : entries) EXPECT_EQ(e.status, QByteArray(c.answer).split('=').last().toInt());
+    const int status = QByteArray(c.answer).split('=').last().toInt();
+    // A 503 is tried again as often as ever; a 429 is not.
+    EXPECT_EQ(entries.size(), status == 503 ? 4 * (1 + qsizetype(TileLoader::kRetryDelaysMs.size())) : 4);
+    for (const auto& e : entries) EXPECT_EQ(e.status, status);
     EXPECT_EQ(view->tileLayer()->cache().count(), 4);
     clock.advance(TileLayer::kFadeMs);
-    EXPECT_EQ(bare(*view), 0);
-    for (const QUrl& url : std::as_const(urls)) {
-      EXPECT_TRUE(network->cache()->metaData(url).isValid()) << url.toString().toStdString();
-    }
+    const qsizetype bareAfter = bare(*view);
+    EXPECT_EQ(bareAfter, 0);
+    const auto kept = std::count_if(urls.begin(), urls.end(),
+                                    [&](const QUrl& url) { return network->cache()->metaData(url).isValid(); });
+    EXPECT_EQ(kept, 4);
     EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    std::printf("[ start against %s, %s ] %lld requests; %lld of 4 cached tiles still on disk, %lld drawn, "
+                "%lld bare pixels\n",
+                c.answer, nameOf(c.protocol), static_cast<long long>(entries.size()), static_cast<long long>(kept),
+                static_cast<long long>(view->tileLayer()->cache().count()), static_cast<long long>(bareAfter));
   }
 }
 
 TEST_F(TileServerTest, NothingIsSentToAHostBeforeItsRetryAfterAndThenTheViewAsksAgain) {
   ASSERT_TRUE(server.set("status=429&retry_after=5"));
-  auto view = start(Protocol::http2, {1024, 1024}, {{0, 0}, 2.0, 0});  // 16 tiles
+  auto view = start(Protocol::http2, {1024, 1024}, {{0, 0}, 3.0, 0});  // 16 tiles
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.log().size() >= 1 && view->tileLayer()->loader().inFlight() == 0; }, 20000));
   QTest::qWait(200);
   const QList<NginxTileServer::Entry> refused = server.log();
@@ -133,26 +140,29 @@ TEST_F(TileServerTest, NothingIsSentToAHostBeforeItsRetryAfterAndThenTheViewAsks
   ASSERT_TRUE(server.set("status=200&retry_after="));
   for (int step = 0; step < 49; ++step) {
     clock.advance(100);
+    if (step == 10) view->setCamera({{0, 45}, 3.0, 0});  // a column of tiles more
     view->grab();
     QTest::qWait(10);
   }
   QTest::qWait(200);
-  EXPECT_EQ(server.log().size(), refused.size()) << "sent before Retry-After";
+  const qsizetype early = server.log().size() - refused.size();
+  EXPECT_EQ(early, 0) << "sent before Retry-After";
   clock.advance(100);
   ASSERT_TRUE(settle(*view));
-  const QList<NginxTileServer::Entry> after = server.log().mid(refused.size());
+  const QList<NginxTileServer::Entry> after = server.log().mid(refused.size() + early);
   QSet<QByteArray> asked;
   for (const auto& e : after) {
     EXPECT_EQ(e.status, 200);
     asked.insert(e.path);
   }
   EXPECT_EQ(asked.size(), 16);
-  EXPECT_EQ(view->tileLayer()->cache().count(), 16);
+  for (const TileId& t : view->tileLayer()->visibleTiles()) EXPECT_TRUE(view->tileLayer()->cache().contains(t));
   clock.advance(TileLayer::kFadeMs);
   EXPECT_EQ(bare(*view), 0);
-  std::printf("[ Retry-After: 5 ] %lld refused with 429 at once, then nothing for 4.9 s of the loader's clock; "
-              "%lld requests after, all 200\n",
-              static_cast<long long>(refused.size()), static_cast<long long>(after.size()));
+  std::printf("[ Retry-After: 5 ] %lld refused with 429 at once; %lld requests in the next 4.9 s of the "
+              "loader's clock (a pan at 1 s wanted 4 more tiles); %lld after, all 200\n",
+              static_cast<long long>(refused.size()), static_cast<long long>(early),
+              static_cast<long long>(after.size()));
 }
 
 TEST_F(TileServerTest, AFastZoomInAndOutKeepsToTheCapAndItsConnections) {
