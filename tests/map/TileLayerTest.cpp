@@ -317,11 +317,12 @@ TEST_F(TileLayerTest, ABusyHostGetsNothingUntilItsRetryAfterOrADoublingWait) {
                         Case{"an HTTP date", "in 3 s", 1000, 3030}, Case{"none", {}, 500, 530},
                         Case{"unreadable", "soon", 500, 530}}) {
     SCOPED_TRACE(c.name);
-    const QByteArray retryAfter = c.retryAfter == "in 3 s"
-        ? QDateTime::currentDateTimeUtc().addSecs(3).toString(Qt::RFC2822Date).toLatin1()
-        : c.retryAfter;
     server.setHandler([&](const LoopbackHttpServer::Request& request) {
       if (server.countFor(request.path) > 1) return LoopbackHttpServer::ok(LoopbackHttpServer::png());
+      // A date has whole seconds: 2 to 3 s from when it is sent.
+      const QByteArray retryAfter = c.retryAfter == "in 3 s"
+          ? QDateTime::currentDateTimeUtc().addSecs(3).toString(Qt::RFC2822Date).toLatin1()
+          : c.retryAfter;
       LoopbackHttpServer::Response busy = LoopbackHttpServer::status(429);
       if (!retryAfter.isEmpty()) busy.headers.append({"Retry-After", retryAfter});
       return busy;
