@@ -28,6 +28,7 @@ MyApp::MyApp(TileSource tiles) : page_(std::move(tiles)) {
   state_->initState();
   window_ = state_->build();
   window_->setWindowTitle(QStringLiteral("ZORVIK-5"));
+  window_->setAccessibleName(QStringLiteral("ZORVIK-5"));
   // Lets the desktop match the window to the installed desktop entry and its icon.
   QGuiApplication::setDesktopFileName(kAppId);
   window_->setWindowIcon(appIcon(kAppId));

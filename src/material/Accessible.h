@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLatin1StringView>
 
 // Makes `Interface` (constructed from a Widget*) the accessibility interface of every widget whose
@@ -17,3 +18,10 @@ void registerAccessible() {
   }();
   (void)registered;
 }
+
+// Reads a widget as Qt reads any widget, but with role `kRole`.
+template <QAccessible::Role kRole>
+class RoleAccessible : public QAccessibleWidget {
+ public:
+  explicit RoleAccessible(QWidget* widget) : QAccessibleWidget(widget, kRole) {}
+};

@@ -22,27 +22,19 @@ namespace {
 constexpr int kHeaderHeight = 56;
 constexpr double kFocusRadius = 12.0;
 
-// A button named by its section's title that also says whether the section is open.
-class SectionHeaderAccessible : public QAccessibleWidget {
+// A disclosure button: says whether its section is open, and controls the section's body.
+class SectionHeaderAccessible : public StateButtonAccessible {
  public:
-  explicit SectionHeaderAccessible(SectionHeader* header) : QAccessibleWidget(header, QAccessible::Button) {}
+  explicit SectionHeaderAccessible(SectionHeader* header) : StateButtonAccessible(header) {}
 
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return static_cast<const QAbstractButton*>(widget())->text();
-    return QAccessibleWidget::text(t);
-  }
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.expandable = true;
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+    auto out = StateButtonAccessible::relations(match);
     const auto* section = qobject_cast<const CollapsibleSection*>(widget()->parentWidget());
-    s.expanded = section && section->isExpanded();
-    s.collapsed = !s.expanded;
-    return s;
-  }
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& name) override {
-    if (name == pressAction()) static_cast<QAbstractButton*>(widget())->click();
+    if (section && section->body() && (match & QAccessible::Controlled)) {
+      if (QAccessibleInterface* body = QAccessible::queryAccessibleInterface(section->body()))
+        out.append({body, QAccessible::Controlled});
+    }
+    return out;
   }
 };
 
@@ -79,6 +71,7 @@ CollapsibleSection::CollapsibleSection(const QString& iconName, const QString& t
   title_->setPalette(palette);
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);
   header_->setText(title);
+  header_->setExpanded(false);
   connect(header_, &SectionHeader::clicked, this, &CollapsibleSection::toggle);
 
   auto* row = new QHBoxLayout(header_);
@@ -109,11 +102,13 @@ void CollapsibleSection::setBody(QWidget* body) {
 
 void CollapsibleSection::setExpanded(bool expanded) {
   expanded_ = expanded;
+  header_->setExpanded(expanded);
   animation_->setValue(expanded ? 1.0 : 0.0);
 }
 
 void CollapsibleSection::toggle() {
   expanded_ = !expanded_;
+  header_->setExpanded(expanded_);
   if (expanded_)
     animation_->forward();
   else

@@ -3,7 +3,6 @@
 #include "material/Accessible.h"
 #include "material/Curves.h"
 #include "material/FocusIndicator.h"
-#include "material/RowList.h"
 #include "material/Theme.h"
 
 #include <QAccessibleWidget>
@@ -18,34 +17,17 @@ constexpr int kPadding = 16;
 constexpr int kBadgeDiameter = 40;
 constexpr double kFocusRadius = 8.0;
 
-// An item of its list: selectable, focused while it is the current row of a focused list.
+// Its list reads every entry, built or not, as an item of its own; the row widget is not part of
+// what assistive technology reads, and with no parent it tells of no change of its own.
 class ListRowAccessible : public QAccessibleWidget {
  public:
   explicit ListRowAccessible(ListRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
 
-  QAccessibleInterface* parent() const override {
-    const RowList* list = this->list();
-    return list ? QAccessible::queryAccessibleInterface(const_cast<RowList*>(list)) : QAccessibleWidget::parent();
-  }
+  QAccessibleInterface* parent() const override { return nullptr; }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    const auto* row = static_cast<const ListRow*>(widget());
-    s.selectable = true;
-    s.selected = row->isSelected();
-    s.focusable = true;
-    const RowList* list = this->list();
-    s.focused = list && list->hasFocus() && list->rowAt(list->currentRow()) == row;
+    s.invisible = true;
     return s;
-  }
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& name) override {
-    if (name == pressAction()) static_cast<ListRow*>(widget())->click();
-  }
-
- private:
-  const RowList* list() const {
-    const QWidget* viewport = widget()->parentWidget();
-    return viewport ? qobject_cast<const RowList*>(viewport->parentWidget()) : nullptr;
   }
 };
 
@@ -64,18 +46,12 @@ ListRow::ListRow(QWidget* parent)
 
 void ListRow::setNumber(int number) {
   number_ = number;
-  updateAccessibleName();
   update();
 }
 
 void ListRow::setTitle(const QString& title) {
   title_ = title;
-  updateAccessibleName();
   update();
-}
-
-void ListRow::updateAccessibleName() {
-  setAccessibleName(QString::number(number_) + QStringLiteral(". ") + title_);
 }
 
 void ListRow::setFocusShown(bool shown) {

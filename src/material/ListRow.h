@@ -8,8 +8,7 @@
 // One list row: a round badge with a number, then a title. Background and badge colours follow
 // their targets through implicit transitions (180 ms ease-out and 200 ms linear). A selected row
 // shows its title in the theme's primary colour. Rows take no focus themselves: their list does,
-// and shows the focus indicator on its current row. Assistive technology reads the row as
-// "<number>. <title>".
+// and shows the focus indicator on its current row, and reads its entries to assistive technology.
 class ListRow : public StateButton {
   Q_OBJECT
 
@@ -45,8 +44,6 @@ class ListRow : public StateButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void updateAccessibleName();
-
   int number_ = 0;
   QString title_;
   bool selected_ = false;

@@ -6,7 +6,9 @@
 #include "material/Theme.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -14,39 +16,118 @@ namespace {
 constexpr int kSeparator = 1;
 constexpr int kPitch = ListRow::kHeight + kSeparator;
 
-// A list whose items are its built rows, skipping the viewport between them.
-class RowListAccessible : public QAccessibleWidget {
+// One entry of a list, whether or not a row is built for it.
+class RowItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
-  explicit RowListAccessible(RowList* list) : QAccessibleWidget(list, QAccessible::List) {}
+  RowItemAccessible(RowList* list, int index) : list_(list), index_(index) {}
 
-  int childCount() const override { return rows().size(); }
-  QAccessibleInterface* child(int index) const override {
-    const QList<ListRow*> all = rows();
-    return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all[index]) : nullptr;
+  int index() const { return index_; }
+
+  bool isValid() const override { return list_ && index_ < list_->rowCount(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override {
+    return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr;
   }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    return child ? rows().indexOf(qobject_cast<ListRow*>(child->object())) : -1;
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name && isValid() ? list_->accessibleRowName(index_) : QString();
   }
-  QAccessibleInterface* focusChild() const override {
-    const RowList* list = static_cast<const RowList*>(widget());
-    ListRow* row = list->hasFocus() ? list->rowAt(list->currentRow()) : nullptr;
-    return row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QWidget* viewport = list_->viewport();
+    const QPoint topLeft(0, RowList::rowTop(index_) - list_->verticalScrollBar()->value());
+    return {viewport->mapToGlobal(topLeft), QSize(viewport->width(), ListRow::kHeight)};
+  }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.selectable = true;
+    s.selected = list_->isRowSelected(index_);
+    s.focusable = true;
+    s.focused = list_->hasFocus() && list_->currentRow() == index_;
+    s.invisible = !list_->isVisible();
+    const QRect inViewport(0, RowList::rowTop(index_) - list_->verticalScrollBar()->value(),
+                           list_->viewport()->width(), ListRow::kHeight);
+    s.offscreen = !list_->viewport()->rect().intersects(inViewport);
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && isValid()) list_->activateRow(index_);
   }
 
  private:
-  QList<ListRow*> rows() const {
-    const RowList* list = static_cast<const RowList*>(widget());
-    QList<ListRow*> out;
-    for (int i = 0; i < list->rowCount(); ++i) {
-      if (ListRow* row = list->rowAt(i)) out.append(row);
-    }
-    return out;
-  }
+  QPointer<RowList> list_;
+  int index_;
 };
 
 }  // namespace
 
-RowList::RowList(QWidget* parent) : QAbstractScrollArea(parent), focus_(new FocusIndicator(this)) {
+// The items of one list, made as they are asked for and dropped when the entries are replaced,
+// so that a replaced entry is a new object and nothing read of the old one lingers.
+class RowItems {
+ public:
+  explicit RowItems(RowList* list) : list_(list) {}
+  ~RowItems() { clear(); }
+
+  QAccessibleInterface* item(int index) {
+    if (index < 0 || index >= list_->rowCount()) return nullptr;
+    if (QAccessible::Id id = ids_.value(index, 0)) {
+      if (QAccessibleInterface* known = QAccessible::accessibleInterface(id)) return known;
+    }
+    auto* made = new RowItemAccessible(list_, index);
+    ids_.insert(index, QAccessible::registerAccessibleInterface(made));
+    return made;
+  }
+  void clear() {
+    for (QAccessible::Id id : std::as_const(ids_)) QAccessible::deleteAccessibleInterface(id);
+    ids_.clear();
+  }
+
+ private:
+  RowList* list_;
+  QHash<int, QAccessible::Id> ids_;
+};
+
+namespace {
+
+// A list of every entry; the viewport and the rows built in it are not part of what it reads.
+class RowListAccessible : public QAccessibleWidget {
+ public:
+  explicit RowListAccessible(RowList* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+  int childCount() const override { return list()->rowCount(); }
+  QAccessibleInterface* child(int index) const override { return list()->accessibleRow(index); }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const auto* item = dynamic_cast<const RowItemAccessible*>(child);
+    return item && list()->accessibleRow(item->index()) == child ? item->index() : -1;
+  }
+  QAccessibleInterface* focusChild() const override {
+    return list()->hasFocus() ? list()->accessibleRow(list()->currentRow()) : nullptr;
+  }
+
+ private:
+  RowList* list() const { return static_cast<RowList*>(widget()); }
+};
+
+}  // namespace
+
+RowList::RowList(QWidget* parent)
+    : QAbstractScrollArea(parent), focus_(new FocusIndicator(this)), items_(std::make_unique<RowItems>(this)) {
   registerAccessible<RowList, RowListAccessible>();
   setFocusPolicy(Qt::TabFocus);
   connect(focus_, &FocusIndicator::shownChanged, this, &RowList::showFocus);
@@ -67,6 +148,49 @@ RowList::RowList(QWidget* parent) : QAbstractScrollArea(parent), focus_(new Focu
           .arg(thumb.blue()));
 }
 
+RowList::~RowList() = default;
+
+QString RowList::accessibleRowName(int index) const {
+  const ListRow* row = rowAt(index);
+  return row ? QString::number(row->number()) + QStringLiteral(". ") + row->title() : QString();
+}
+
+bool RowList::isRowSelected(int index) const {
+  const ListRow* row = rowAt(index);
+  return row && row->isSelected();
+}
+
+QAccessibleInterface* RowList::accessibleRow(int index) const { return items_->item(index); }
+
+void RowList::rowsReplaced() {
+  items_->clear();
+  QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+  QAccessible::updateAccessibility(&event);
+}
+
+void RowList::selectionMoved(int from, int to) {
+  QAccessible::State changed;
+  changed.selected = true;
+  for (int index : {from, to}) {
+    if (QAccessibleInterface* item = index == -1 ? nullptr : accessibleRow(index)) {
+      QAccessibleStateChangeEvent event(item, changed);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+  // What Qt's AT-SPI bridge turns into the new item's "selected" state change.
+  if (QAccessibleInterface* item = to == -1 ? nullptr : accessibleRow(to)) {
+    QAccessibleEvent event(item, QAccessible::Selection);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void RowList::activateRow(int index) {
+  if (index < 0 || index >= count_) return;
+  current_ = index;
+  showFocus();
+  emit rowClicked(index);
+}
+
 void RowList::setRowBuilder(RowBuilder builder) {
   builder_ = std::move(builder);
   refresh();
@@ -74,9 +198,11 @@ void RowList::setRowBuilder(RowBuilder builder) {
 
 void RowList::setRowCount(int count) {
   count = qMax(0, count);
-  if (count != count_) current_ = count > 0 ? 0 : -1;
+  const bool replaced = count != count_;
+  if (replaced) current_ = count > 0 ? 0 : -1;
   count_ = count;
   refresh();
+  if (replaced) rowsReplaced();
 }
 
 void RowList::setCurrentRow(int index) {
@@ -104,8 +230,8 @@ void RowList::showFocus() {
 
 void RowList::announceCurrent() {
   if (!hasFocus()) return;
-  if (ListRow* row = rowAt(current_)) {
-    QAccessibleEvent event(row, QAccessible::Focus);
+  if (QAccessibleInterface* item = accessibleRow(current_)) {
+    QAccessibleEvent event(item, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
   }
 }
@@ -114,7 +240,9 @@ void RowList::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   if (current_ >= 0) ensureVisible(current_);
   showFocus();
-  announceCurrent();
+  // After the list's own focus event, which the toolkit sends once this returns: the row taking
+  // the focus is the last news, and what a screen reader says.
+  QMetaObject::invokeMethod(this, &RowList::announceCurrent, Qt::QueuedConnection);
 }
 
 void RowList::keyPressEvent(QKeyEvent* event) {
@@ -189,13 +317,7 @@ void RowList::layoutRows(bool reconfigure) {
     const bool fresh = row == nullptr;
     if (fresh) {
       row = new ListRow(viewport());
-      connect(row, &ListRow::clicked, this, [this, row] {
-        const int index = rows_.key(row, -1);
-        if (index < 0) return;
-        current_ = index;
-        showFocus();
-        emit rowClicked(index);
-      });
+      connect(row, &ListRow::clicked, this, [this, row] { activateRow(rows_.key(row, -1)); });
       rows_.insert(i, row);
     }
     if (builder_ && (fresh || reconfigure)) builder_(i, *row);

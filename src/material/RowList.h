@@ -4,15 +4,19 @@
 #include <QMap>
 
 #include <functional>
+#include <memory>
 
 class FocusIndicator;
 class ListRow;
+class QAccessibleInterface;
+class RowItems;
 
 // Vertically scrolling list of ListRows of fixed height with 1-px separators between them. Only
 // the rows in view exist; they are built on demand as they scroll in and dropped as they leave.
 // Rows are widgets (not delegate paintings) so that each keeps its own running colour
 // transitions across refreshes. The list is one stop in the Tab order with a current row: Up,
 // Down, Home, End, Page Up and Page Down move it, and Enter, Return or Space report it as clicked.
+// Assistive technology sees a list of selectable items, one for every entry, built or not.
 class RowList : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -21,6 +25,7 @@ class RowList : public QAbstractScrollArea {
   using RowBuilder = std::function<void(int index, ListRow& row)>;
 
   explicit RowList(QWidget* parent = nullptr);
+  ~RowList() override;
 
   void setRowBuilder(RowBuilder builder);
   // Sets the number of entries and reconfigures the rows in view, which keep their widgets, so
@@ -40,6 +45,19 @@ class RowList : public QAbstractScrollArea {
   int currentRow() const { return current_; }
   // Makes `index` current and scrolls it fully into view; out-of-range indices are ignored.
   void setCurrentRow(int index);
+  // Makes `index` current and reports it as clicked.
+  void activateRow(int index);
+
+  // What assistive technology reads for entry `index`, built or not: "<number>. <title>" of the
+  // row built for it, by default.
+  virtual QString accessibleRowName(int index) const;
+  virtual bool isRowSelected(int index) const;
+  // The entries were replaced: assistive technology hears of it once, as one change of the list.
+  void rowsReplaced();
+  // Entry `from` is no longer selected and `to` is (-1: none).
+  void selectionMoved(int from, int to);
+  // The item assistive technology reads for entry `index`; nullptr when out of range.
+  QAccessibleInterface* accessibleRow(int index) const;
 
  signals:
   void rowClicked(int index);
@@ -64,4 +82,5 @@ class RowList : public QAbstractScrollArea {
   int current_ = -1;
   QMap<int, ListRow*> rows_;
   FocusIndicator* focus_;
+  std::unique_ptr<RowItems> items_;
 };

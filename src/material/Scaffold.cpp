@@ -1,11 +1,13 @@
 #include "material/Scaffold.h"
 
+#include "material/Accessible.h"
 #include "material/AnimationController.h"
 #include "material/FocusIndicator.h"
 #include "material/IconButton.h"
 #include "material/Theme.h"
 #include "material/TopBar.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -59,6 +61,45 @@ class DrawerSheet : public QWidget {
   QWidget* content_ = nullptr;
 };
 
+// A frame when it is the window. While the drawer is open, only the drawer is there for
+// assistive technology: what the barrier covers cannot be reached.
+class ScaffoldAccessible : public QAccessibleWidget {
+ public:
+  explicit ScaffoldAccessible(Scaffold* scaffold)
+      : QAccessibleWidget(scaffold, scaffold->isWindow() ? QAccessible::Window : QAccessible::Client) {}
+
+  int childCount() const override { return int(children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> all = children();
+    return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all[index]) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child ? children().indexOf(qobject_cast<QWidget*>(child->object())) : -1;
+  }
+
+ private:
+  QList<QWidget*> children() const {
+    const auto* scaffold = static_cast<const Scaffold*>(widget());
+    QList<QWidget*> out;
+    for (QObject* o : scaffold->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (!w || w->isWindow()) continue;
+      if (scaffold->isDrawerOpen() && !w->isAncestorOf(scaffold->drawer())) continue;
+      out.append(w);
+    }
+    return out;
+  }
+};
+
+// What lies behind the barrier goes from assistive technology while the drawer is open.
+void sendCovered(std::initializer_list<QWidget*> covered, bool hidden) {
+  for (QWidget* w : covered) {
+    if (!w) continue;
+    QAccessibleEvent event(w, hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
 }  // namespace
 
 // Covers the whole scaffold while the drawer shows: the dimmed barrier with the sheet on top.
@@ -98,6 +139,7 @@ class DrawerOverlay : public QWidget {
 
 Scaffold::Scaffold(QWidget* parent)
     : QWidget(parent), slide_(new AnimationController(kSlideDuration, this)) {
+  registerAccessible<Scaffold, ScaffoldAccessible>();
   overlay_ = new DrawerOverlay(this, slide_);
   setFocusPolicy(Qt::ClickFocus);
   connect(slide_, &AnimationController::valueChanged, this, [this](double value) {
@@ -161,6 +203,7 @@ void Scaffold::openDrawer(Qt::FocusReason reason) {
   overlay_->place();
   overlay_->show();
   overlay_->raise();
+  sendCovered({topBar_, body_}, true);
   // Keys go to the drawer, never to what lies behind the barrier.
   if (QWidget* first = nextInside(overlay_, overlay_, true))
     first->setFocus(reason);
@@ -182,6 +225,7 @@ void Scaffold::closeDrawer(Qt::FocusReason reason) {
     else
       setFocus(reason);
   }
+  sendCovered({topBar_, body_}, false);
   emit drawerChanged(false);
   slide_->reverse();
 }

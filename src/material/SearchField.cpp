@@ -3,7 +3,8 @@
 #include "material/Icons.h"
 #include "material/Theme.h"
 
-#include <QEvent>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -62,6 +63,24 @@ void SearchField::paintEvent(QPaintEvent*) {
 }
 
 bool SearchField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == editor_ && event->type() == QEvent::FocusIn && !deliveringFocus_) {
+    // The editor moves its caret as it takes focus, before the toolkit tells assistive technology
+    // of the focus, and a screen reader that hears of the caret first takes the focus for old
+    // news and says nothing. The editor takes its focus once that news is out.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+          if (!editor_->hasFocus()) return;
+          deliveringFocus_ = true;
+          QFocusEvent again(QEvent::FocusIn, reason);
+          QCoreApplication::sendEvent(editor_, &again);
+          deliveringFocus_ = false;
+        },
+        Qt::QueuedConnection);
+    update();
+    return true;
+  }
   if (watched == editor_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
     update();
   return QWidget::eventFilter(watched, event);

@@ -30,4 +30,5 @@ class SearchField : public QWidget {
  private:
   IconWidget* icon_;
   QLineEdit* editor_;
+  bool deliveringFocus_ = false;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
+
+#include <optional>
 
 class FocusIndicator;
 
@@ -14,6 +17,10 @@ class StateButton : public QAbstractButton {
   explicit StateButton(QWidget* parent = nullptr);
 
   bool isHovered() const { return hovered_; }
+  // Whether what the button opens is open, for assistive technology; none: it opens nothing.
+  // Each change is sent as a state change.
+  void setExpanded(std::optional<bool> expanded);
+  std::optional<bool> expanded() const { return expanded_; }
 
  protected:
   // Opacity of the state layer over the button: pressed, hovered, or none.
@@ -27,4 +34,16 @@ class StateButton : public QAbstractButton {
  private:
   FocusIndicator* focus_;
   bool hovered_ = false;
+  std::optional<bool> expanded_;
+};
+
+// A push button named by its accessible name, else its text; expandable when it opens something.
+class StateButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit StateButtonAccessible(StateButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override;
+  QAccessible::State state() const override;
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override;
 };

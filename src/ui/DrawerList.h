@@ -19,11 +19,17 @@ class DrawerList : public RowList {
   void setRows(std::shared_ptr<const MunicipioList> rows, const std::optional<Municipio>& seleccionado,
                const std::optional<Municipio>& hover);
 
+  QString accessibleRowName(int index) const override;
+  bool isRowSelected(int index) const override;
+
  signals:
   void municipioClicked(const Municipio& m);
 
  private:
   void buildRow(int index, ListRow& row) const;
+  const Municipio* entry(int index) const;
+  // Row of the selected municipality, -1 when it is not listed.
+  int selectedRow() const;
 
   std::shared_ptr<const MunicipioList> rows_ = std::make_shared<const MunicipioList>();
   std::optional<Municipio> seleccionado_;

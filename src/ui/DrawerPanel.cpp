@@ -1,6 +1,8 @@
 // The side drawer's content: search field, divider, then a progress indicator or the list.
 #include "ui/DrawerPanel.h"
 
+#include "material/Accessible.h"
+#include "material/Announcer.h"
 #include "material/CircularProgressIndicator.h"
 #include "material/SearchField.h"
 #include "material/Theme.h"
@@ -19,6 +21,8 @@ DrawerPanel::DrawerPanel(QWidget* parent)
       progress_(new CircularProgressIndicator),
       list_(new DrawerList),
       stack_(new QStackedLayout) {
+  registerAccessible<DrawerPanel, RoleAccessible<QAccessible::Pane>>();
+  setAccessibleName(QStringLiteral("Menú"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -48,6 +52,16 @@ DrawerPanel::DrawerPanel(QWidget* parent)
 void DrawerPanel::showList(bool loaded) { stack_->setCurrentIndex(loaded ? 1 : 0); }
 
 bool DrawerPanel::showsList() const { return stack_->currentIndex() == 1; }
+
+void DrawerPanel::setResultCount(int count) {
+  const QString said = count == 0   ? QStringLiteral("Sin resultados")
+                       : count == 1 ? QStringLiteral("1 municipio")
+                                    : QStringLiteral("%1 municipios").arg(count);
+  // Only a new count is news; it is said while the search field is in use.
+  if (search_->editor()->accessibleDescription() == said) return;
+  search_->editor()->setAccessibleDescription(said);
+  if (search_->editor()->hasFocus()) announce(this, said);
+}
 
 bool DrawerPanel::eventFilter(QObject* watched, QEvent* event) {
   // Down in the search field goes on to the rows it found.

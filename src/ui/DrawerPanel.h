@@ -21,6 +21,9 @@ class DrawerPanel : public QWidget {
   CircularProgressIndicator* progress() const { return progress_; }
   void showList(bool loaded);
   bool showsList() const;
+  // Tells assistive technology how many rows the search found, as the search field's
+  // description: "3 municipios", "1 municipio", "Sin resultados".
+  void setResultCount(int count);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -3,7 +3,9 @@
 
 #include "material/CollapsibleSection.h"
 #include "material/IconButton.h"
+#include "material/Accessible.h"
 #include "material/Icons.h"
+#include "material/ReadingStop.h"
 #include "material/TextBlock.h"
 #include "material/Theme.h"
 #include "ui/CardScrollArea.h"
@@ -83,6 +85,12 @@ TextBlock* smallParagraph(const QString& value) {
               kSmallText * kLineHeight);
 }
 
+// A text that Tab reaches, so that a screen reader reads it; an empty one stays as it is.
+QWidget* readable(TextBlock* block) {
+  if (block->text().isEmpty()) return block;
+  return new ReadingStop(block, QAccessible::StaticText, block->text());
+}
+
 CollapsibleSection* collapsible(const QString& icon, const QString& title, QWidget* body,
                                 bool compact, bool expanded, std::function<void(bool)> onToggle) {
   auto* s = new CollapsibleSection(icon, title);
@@ -110,6 +118,7 @@ InfoCard::InfoCard(const QString& nombre, const std::optional<QString>& clave,
                    const FichaMunicipio& ficha, const SectionFlags& expanded, QSizeF windowSize,
                    QWidget* parent)
     : RaisedCard(parent) {
+  registerAccessible<InfoCard, RoleAccessible<QAccessible::Pane>>();
   setObjectName(QStringLiteral("infoCard"));
   setAccessibleName(nombre);
   auto* column = new QWidget;
@@ -127,8 +136,8 @@ InfoCard::InfoCard(const QString& nombre, const std::optional<QString>& clave,
   datosLayout->addWidget(_rowDato(QStringLiteral("Población"), ficha.poblacion + QStringLiteral(" hab.")));
   datosLayout->addWidget(_rowDato(QStringLiteral("Superficie"), ficha.superficie + QStringLiteral(" km²")));
   layout->addWidget(fixedSection(CardSection::generales, datos, expanded[0]));
-  layout->addWidget(fixedSection(CardSection::descripcion, smallParagraph(ficha.descripcion), expanded[1]));
-  layout->addWidget(fixedSection(CardSection::historia, smallParagraph(ficha.historia), expanded[2]));
+  layout->addWidget(fixedSection(CardSection::descripcion, readable(smallParagraph(ficha.descripcion)), expanded[1]));
+  layout->addWidget(fixedSection(CardSection::historia, readable(smallParagraph(ficha.historia)), expanded[2]));
   for (std::size_t i = kFirstListSection; i < kCardSectionCount; ++i) {
     const QStringList& lines = ficha.secciones[i - kFirstListSection];
     if (lines.isEmpty()) continue;
@@ -200,7 +209,8 @@ QWidget* InfoCard::header(const QString& nombre, const std::optional<QString>& c
   nameFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.0);
   auto* name = text(nombre, nameFont, 24.0, TextBlock::Overflow::ellipsis);
   name->setObjectName(QStringLiteral("cardName"));
-  titlesLayout->addWidget(name);
+  title_ = new ReadingStop(name, QAccessible::StaticText, nombre);
+  titlesLayout->addWidget(title_);
   if (clave) {
     QFont keyFont = atPixels(theme.font(TextRole::bodySmall), kSmallText);
     keyFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.0);
@@ -208,7 +218,7 @@ QWidget* InfoCard::header(const QString& nombre, const std::optional<QString>& c
                      TextBlock::Overflow::ellipsis);
     key->setObjectName(QStringLiteral("cardKey"));
     key->setColor(Theme::color(theme.scheme().onSurfaceVariant));
-    titlesLayout->addWidget(key);
+    titlesLayout->addWidget(readable(key));
   }
   headerRow->addWidget(titles, 1, Qt::AlignTop);
   auto* close = new IconButton(QStringLiteral("close"), 20);
@@ -233,7 +243,7 @@ QWidget* InfoCard::_sectionCard(QWidget* content) {
 
 QWidget* InfoCard::_bulletsSection(const QString& icon, bool initiallyExpanded, const QStringList& lines,
                                    std::function<void(bool)> onToggle, const QString& title) {
-  auto* body = new QWidget;
+  auto* body = new ReadingList;
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
@@ -251,7 +261,7 @@ QWidget* InfoCard::_bulletLine(const QString& line) {
   marker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   layout->addWidget(marker, 0, Qt::AlignTop);
   layout->addWidget(smallParagraph(line), 1, Qt::AlignTop);
-  return row;
+  return new ReadingStop(row, QAccessible::ListItem, line);
 }
 
 QWidget* InfoCard::_rowDato(const QString& label, const QString& value) {
@@ -265,5 +275,9 @@ QWidget* InfoCard::_rowDato(const QString& label, const QString& value) {
   labelText->setFixedWidth(kLabelColumn);
   layout->addWidget(labelText, 0, Qt::AlignVCenter);
   layout->addWidget(text(value, theme.font(TextRole::bodyMedium), lineHeight), 1, Qt::AlignVCenter);
-  return row;
+  return new ReadingStop(row, QAccessible::StaticText, label + QStringLiteral(": ") + value);
+}
+
+void InfoCard::focusTitle(Qt::FocusReason reason) {
+  if (title_) title_->setFocus(reason);
 }

@@ -50,6 +50,8 @@ class InfoCard : public RaisedCard {
   static int widthLimit(double windowWidth);
   // Width and maximum height for a window of this size.
   void fitWindow(QSizeF windowSize);
+  // Puts the focus on the card's title; a screen reader then reads the card, a named panel.
+  void focusTitle(Qt::FocusReason reason);
 
  signals:
   void sectionToggled(CardSection section, bool expanded);
@@ -71,4 +73,5 @@ class InfoCard : public RaisedCard {
   std::function<void(bool)> toggleOf(CardSection which);
 
   QPointer<QWidget> window_;  // the window whose size the card follows
+  QPointer<QWidget> title_;
 };

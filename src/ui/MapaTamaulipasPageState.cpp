@@ -6,6 +6,7 @@
 #include "map/MapView.h"
 #include "map/MarkerLayer.h"
 #include "material/AnimationController.h"
+#include "material/Announcer.h"
 #include "material/Curves.h"
 #include "material/FocusIndicator.h"
 #include "material/IconButton.h"
@@ -141,6 +142,7 @@ QWidget* MapaTamaulipasPageState::build() {
   menuIcon_->setController(_menuCtrl);
   auto* menuButton = new IconButton(menuIcon_);
   menuButton->setToolTip(QStringLiteral("Menú"));
+  menuButton->setExpanded(false);
   connect(menuButton, &IconButton::clicked, this, &MapaTamaulipasPageState::_toggleDrawer);
   topBar_->setLeading(menuButton);
   frame->setTopBar(topBar_);
@@ -169,6 +171,7 @@ QWidget* MapaTamaulipasPageState::build() {
   connect(view, &MapView::tapped, this, &MapaTamaulipasPageState::_onTapMapa);
   connect(view, &MapView::pointerMoved, this, &MapaTamaulipasPageState::_onHover);
   connect(view, &MapView::pointerLeft, this, &MapaTamaulipasPageState::_onExit);
+  connect(view, &MapView::cameraChanged, this, &MapaTamaulipasPageState::describeMapCentre);
   connect(_selectCtrl, &AnimationController::valueChanged, markerLayer_, &MarkerLayer::update);
 
   auto* drawer = new DrawerPanel;
@@ -211,6 +214,8 @@ void MapaTamaulipasPageState::rebuild() {
   rebuildCard();
   drawer_->showList(!_municipios->empty());
   drawer_->list()->setRows(_filtrados, _seleccionado, _hover);
+  if (!_municipios->empty()) drawer_->setResultCount(int(_filtrados->size()));
+  describeMapCentre();
 }
 
 void MapaTamaulipasPageState::dispose() {
@@ -283,6 +288,7 @@ void MapaTamaulipasPageState::clearSelection() {
 
 void MapaTamaulipasPageState::_seleccionarMunicipio(const Municipio& m, bool zoom) {
   if (disposed_) return;
+  rememberCardReturn();
   setState([&] {
     _seleccionado = m;
     for (std::size_t i = 0; i < kCardSectionCount; ++i) this->*kSectionFlags[i] = kInitialSectionFlags[i];
@@ -300,7 +306,36 @@ void MapaTamaulipasPageState::closeDrawerAfterNextFrame() {
     if (!_frameKey) return;
     if (!_frameKey->isDrawerOpen()) return;
     _frameKey->handleBack();
+    focusCard();
   });
+}
+
+void MapaTamaulipasPageState::rememberCardReturn() {
+  QWidget* from = QApplication::focusWidget();
+  // A choice from the drawer goes back to the button that opens it; one made from inside the card
+  // keeps where the card itself came from.
+  if (!from || (drawer_ && drawer_->isAncestorOf(from))) {
+    cardReturn_ = topBar_ ? topBar_->leading() : nullptr;
+  } else if (!cardOverlay_ || !cardOverlay_->isAncestorOf(from)) {
+    cardReturn_ = from;
+  }
+  cardFocusReason_ = FocusIndicator::reasonFrom(from);
+}
+
+void MapaTamaulipasPageState::focusCard() {
+  if (_frameKey && _frameKey->isDrawerOpen()) return;
+  if (auto* card = qobject_cast<InfoCard*>(cardOverlay_ ? cardOverlay_->content() : nullptr))
+    card->focusTitle(cardFocusReason_);
+}
+
+void MapaTamaulipasPageState::describeMapCentre() {
+  MapView* view = mapView();
+  if (!view || _municipios->empty()) return;
+  const Municipio* centre = municipioAt(view->camera().centre);
+  const QString said = centre ? centre->nombre() : QStringLiteral("Fuera de Tamaulipas");
+  if (view->accessibleDescription() == said) return;
+  view->setAccessibleDescription(said);
+  if (view->hasFocus()) announce(view, said);
 }
 
 void MapaTamaulipasPageState::_onHover(QPointF, GeoPoint point) {
@@ -329,6 +364,7 @@ void MapaTamaulipasPageState::_onExit() {
 }
 
 void MapaTamaulipasPageState::onDrawerChanged(bool open) {
+  if (topBar_ && topBar_->leading()) topBar_->leading()->setExpanded(open);
   if (!_menuCtrl) return;
   if (open) {
     _menuCtrl->forward();
@@ -345,10 +381,13 @@ BuildContext MapaTamaulipasPageState::context() const {
 
 void MapaTamaulipasPageState::rebuildCard() {
   if (!_seleccionado || shownCardSerial_ != selectionSerial_) {
-    // Focus inside a card that goes moves to the menu button rather than nowhere.
+    // Focus inside a card that goes moves back where the card came from (the map, or the menu
+    // button), rather than nowhere.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && cardOverlay_->isAncestorOf(focus) && topBar_ && topBar_->leading())
-      topBar_->leading()->setFocus(FocusIndicator::reasonFrom(focus));
+    QWidget* back = cardReturn_ && cardReturn_->isVisible() ? cardReturn_.data()
+                    : topBar_                                ? topBar_->leading()
+                                                             : nullptr;
+    if (focus && cardOverlay_->isAncestorOf(focus) && back) back->setFocus(FocusIndicator::reasonFrom(focus));
   }
   if (!_seleccionado) {
     if (cardOverlay_->content()) cardOverlay_->setContent(nullptr);
@@ -360,6 +399,9 @@ void MapaTamaulipasPageState::rebuildCard() {
   if (shownCardSerial_ == selectionSerial_) return;
   shownCardSerial_ = selectionSerial_;
   cardOverlay_->setContent(_buildInfoCard(context(), *_seleccionado));
+  // A screen reader hears of the choice as the focus moves into the card; from the drawer, once
+  // the drawer has closed.
+  focusCard();
 }
 
 QWidget* MapaTamaulipasPageState::_buildInfoCard(const BuildContext& context, const Municipio& m) {

@@ -102,6 +102,11 @@ class MapaTamaulipasPageState : public QObject {
   void _onHover(QPointF position, GeoPoint point);
   void _onExit();
   void clearSelection();
+  // The focus as a choice is made: where it goes back to when the card closes.
+  void rememberCardReturn();
+  void focusCard();
+  // The map's description names the municipality under its centre.
+  void describeMapCentre();
 
   // Information card.
   QWidget* _buildInfoCard(const BuildContext& context, const Municipio& m);
@@ -163,6 +168,8 @@ class MapaTamaulipasPageState : public QObject {
   // Which card is on screen: a new selection (even of the same municipality) builds a new one.
   quint64 selectionSerial_ = 0;
   quint64 shownCardSerial_ = 0;
+  QPointer<QWidget> cardReturn_;
+  Qt::FocusReason cardFocusReason_ = Qt::OtherFocusReason;
 
   bool rebuildScheduled_ = false;
   int rebuilds_ = 0;

@@ -30,6 +30,12 @@ bool KeyboardHandler::keyPress(const QKeyEvent& event) {
     case Qt::Key_Plus:
     case Qt::Key_Equal: glide({}, 1.0); return true;
     case Qt::Key_Minus: glide({}, -1.0); return true;
+    // As a tap at the centre of the view, so that a keyboard alone can choose on the map.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (!event.isAutoRepeat()) m_target.reportTap(QPointF(view.width() / 2.0, view.height() / 2.0));
+      return true;
     default: return false;
   }
 }

@@ -6,6 +6,7 @@ class QKeyEvent;
 
 // Arrow keys pan the map by a fifth of the view and plus and minus zoom one level about its
 // centre, each easing out over 200 ms; a key held down repeats from wherever the map has got to.
+// Enter, Return and Space tap the centre of the view.
 class KeyboardHandler {
  public:
   static constexpr int kDurationMs = 200;
