@@ -13,6 +13,8 @@ packages=(cmake g++ ninja-build pkg-config git
   clang libclang-rt-14-dev
   desktop-file-utils appstream appstream-util dpkg-dev librsvg2-bin
   lintian devscripts man-db x11-utils)
+# tools/screen-reader.sh alone needs these; CI does not run it.
+if [ "$mode" = screen-reader ]; then packages+=(orca at-spi2-core dbus-x11); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -52,8 +54,9 @@ cmake --build "$build_dir" -j"$(nproc)"
 case "$mode" in
   build) ;;
   run) exec "$build_dir/bin/zorvik5" ;;
+  screen-reader) exec bash tools/screen-reader.sh "$build_dir/bin/zorvik5" ;;
   test)
     cd "$build_dir"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600 ;;
-  *) echo "usage: $0 run|test|build" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|build|screen-reader" >&2; exit 2 ;;
 esac

@@ -72,46 +72,61 @@ TEST_F(AccessibilityTest, SectionHeaderIsAButtonThatSaysWhetherItIsOpen) {
   EXPECT_TRUE(header->state().expanded);
 }
 
-TEST_F(AccessibilityTest, ListReadsItsRowsAsNumberAndTitle) {
+TEST_F(AccessibilityTest, ListReadsEveryEntryBuiltOrNotAsAnItemOfItsOwn) {
   RowList list;
   list.setAccessibleName(QStringLiteral("Municipios"));
   list.setRowBuilder([](int index, ListRow& row) {
     row.setNumber(index + 1);
-    row.setTitle(index == 0 ? QStringLiteral("Abasolo") : QStringLiteral("Aldama"));
+    row.setTitle(QStringLiteral("M%1").arg(index + 1));
     row.setSelected(index == 1);
   });
-  list.setRowCount(2);
+  list.setRowCount(43);
   list.resize(300, 200);
   list.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+  ASSERT_LT(list.builtRowCount(), 43);
 
   QAccessibleInterface* iface = of(&list);
   ASSERT_NE(iface, nullptr);
   EXPECT_EQ(iface->role(), QAccessible::List);
   EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Municipios"));
-  ASSERT_EQ(iface->childCount(), 2);
-  const QStringList names = {QStringLiteral("1. Abasolo"), QStringLiteral("2. Aldama")};
-  for (int i = 0; i < 2; ++i) {
+  ASSERT_EQ(iface->childCount(), 43);
+  for (int i : {0, 1, 42}) {
     QAccessibleInterface* row = iface->child(i);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->role(), QAccessible::ListItem);
-    EXPECT_EQ(row->text(QAccessible::Name), names[i]);
     EXPECT_EQ(row->parent()->object(), &list);
     EXPECT_EQ(iface->indexOfChild(row), i);
-    EXPECT_EQ(row->state().selected, i == 1);
+    EXPECT_TRUE(row->state().selectable);
+    // Built rows and rows not built read alike.
+    EXPECT_EQ(row->state().offscreen, list.rowAt(i) == nullptr) << i;
   }
+  EXPECT_EQ(iface->child(0)->text(QAccessible::Name), QStringLiteral("1. M1"));
+  EXPECT_TRUE(iface->child(1)->state().selected);
+  EXPECT_FALSE(iface->child(0)->state().selected);
+  // An entry with no row built answers for itself too, once it has been built once.
+  list.setCurrentRow(42);
+  EXPECT_EQ(iface->child(42)->text(QAccessible::Name), QStringLiteral("43. M43"));
+  list.setCurrentRow(0);
 
   list.setFocus(Qt::TabFocusReason);
   EXPECT_TRUE(iface->child(0)->state().focused);
   QTest::keyClick(&list, Qt::Key_Down);
   EXPECT_FALSE(iface->child(0)->state().focused);
   EXPECT_TRUE(iface->child(1)->state().focused);
-  EXPECT_EQ(iface->focusChild()->object(), list.rowAt(1));
+  EXPECT_EQ(iface->focusChild(), iface->child(1));
 
   QSignalSpy clicked(&list, &RowList::rowClicked);
-  iface->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  iface->child(42)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   ASSERT_EQ(clicked.count(), 1);
-  EXPECT_EQ(clicked.at(0).at(0).toInt(), 0);
+  EXPECT_EQ(clicked.at(0).at(0).toInt(), 42);
+
+  // New entries are new items.
+  QAccessibleInterface* before = iface->child(0);
+  list.setRowCount(3);
+  EXPECT_EQ(iface->childCount(), 3);
+  EXPECT_NE(iface->child(0), before);
+  EXPECT_EQ(iface->child(3), nullptr);
 }
 
 TEST_F(AccessibilityTest, TopBarTitleReadsWhole) {

@@ -62,8 +62,12 @@ TEST_F(KeyboardTest, AKeyboardAloneSearchesSelectsOpensASectionAndClosesTheCard)
   EXPECT_EQ(selectedName(), QStringLiteral("Beta"));
   EXPECT_FALSE(state->_isDrawerOpen());
   EXPECT_TRUE(sameCamera(camera(), fitted(municipio(QStringLiteral("Beta")).bounds(), kSelectPadding)));
-  EXPECT_EQ(focused(), menu());
-  EXPECT_TRUE(ringOn(menu()));
+  // The focus moves into the card, on its title, and shows there.
+  ASSERT_TRUE(focused());
+  EXPECT_TRUE(card()->isAncestorOf(focused()));
+  EXPECT_EQ(focused()->accessibleName(), QStringLiteral("Beta"));
+  EXPECT_TRUE(ringOn(focused()));
+  menu()->setFocus(Qt::TabFocusReason);
 
   // Tab reaches the map, which shows its ring and pans with the arrow keys and zooms with + and -.
   key(Qt::Key_Tab);
@@ -79,18 +83,23 @@ TEST_F(KeyboardTest, AKeyboardAloneSearchesSelectsOpensASectionAndClosesTheCard)
   key(Qt::Key_Minus);
   EXPECT_NEAR(camera().zoom, before.zoom - 1.0, 1e-9);
 
-  // Then the card's close button, then its section headers; the map's ring goes.
+  // Then the card's title and key, its close button, then its section headers and texts; the
+  // map's ring goes.
   key(Qt::Key_Tab);
   EXPECT_FALSE(ring->isVisible());
+  EXPECT_EQ(focused()->accessibleName(), QStringLiteral("Beta"));
+  key(Qt::Key_Tab);
+  EXPECT_EQ(focused()->accessibleName(), QStringLiteral("Clave: 28002"));
+  key(Qt::Key_Tab);
   EXPECT_EQ(focused(), card()->findChild<IconButton*>(QStringLiteral("cardClose")));
   EXPECT_TRUE(ringOn(focused()));
   CollapsibleSection* historia = nullptr;
-  for (int i = 0; i < 6 && !historia; ++i) {
+  for (int i = 0; i < 12 && !historia; ++i) {
     key(Qt::Key_Tab);
-    auto* section = qobject_cast<CollapsibleSection*>(focused()->parentWidget());
-    ASSERT_TRUE(section);
+    ASSERT_TRUE(card()->isAncestorOf(focused()));
     EXPECT_TRUE(ringOn(focused()));
-    if (section->header()->text() == QStringLiteral("Historia")) historia = section;
+    auto* section = qobject_cast<CollapsibleSection*>(focused()->parentWidget());
+    if (section && section->header()->text() == QStringLiteral("Historia")) historia = section;
   }
   ASSERT_TRUE(historia);
   key(Qt::Key_Space);
@@ -143,6 +152,21 @@ TEST_F(KeyboardTest, TheLoadedScreenNamesEveryControlForAssistiveTechnology) {
     }
   };
   walk(QAccessible::queryAccessibleInterface(window.get()), 0);
+  // What the drawer covers is out of reach while it is open.
+  const auto hasNode = [&](QAccessible::Role role, const QString& name) {
+    for (const Node& n : nodes) {
+      if (n.role == role && n.name == name) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(hasNode(QAccessible::Canvas, QStringLiteral("Mapa de Tamaulipas")));
+  EXPECT_TRUE(hasNode(QAccessible::Pane, QStringLiteral("Menú")));
+  for (const char* row : {"1. Alfa", "2. Beta", "3. Gamma", "4. Río Bravo", "5. Ébano"})
+    EXPECT_TRUE(hasNode(QAccessible::ListItem, QString::fromUtf8(row))) << row;
+  state->_toggleDrawer();
+  finish();
+  nodes.clear();
+  walk(QAccessible::queryAccessibleInterface(window.get()), 0);
 
   const auto has = [&](QAccessible::Role role, const QString& name) {
     for (const Node& n : nodes) {
@@ -155,12 +179,12 @@ TEST_F(KeyboardTest, TheLoadedScreenNamesEveryControlForAssistiveTechnology) {
   EXPECT_TRUE(has(QAccessible::StaticText, QStringLiteral("ZORVIK-5 (Windows)")));
   EXPECT_TRUE(has(QAccessible::EditableText, QStringLiteral("Buscar municipio")));
   EXPECT_TRUE(has(QAccessible::List, QStringLiteral("Municipios")));
-  for (const char* row : {"1. Alfa", "2. Beta", "3. Gamma", "4. Río Bravo", "5. Ébano"})
-    EXPECT_TRUE(has(QAccessible::ListItem, QString::fromUtf8(row))) << row;
-  // The card: its title, its texts, its close button and its section headers.
+  // The card, a panel named by its municipality: its title, its texts (a data row reads label
+  // and value as one), its close button and its section headers.
+  EXPECT_TRUE(has(QAccessible::Pane, QStringLiteral("Alfa")));
   EXPECT_TRUE(has(QAccessible::StaticText, QStringLiteral("Alfa")));
   EXPECT_TRUE(has(QAccessible::StaticText, QStringLiteral("Clave: 28001")));
-  EXPECT_TRUE(has(QAccessible::StaticText, QStringLiteral("1200 hab.")));
+  EXPECT_TRUE(has(QAccessible::StaticText, QStringLiteral("Población: 1200 hab.")));
   EXPECT_TRUE(has(QAccessible::StaticText, QStringLiteral("Primera.")));
   EXPECT_TRUE(has(QAccessible::Button, QStringLiteral("Cerrar")));
   for (const char* title : {"Datos generales", "Descripción", "Historia"})
