@@ -135,7 +135,7 @@ void MapView::resizeEvent(QResizeEvent* event) {
   baseChanged();
 }
 
-void MapView::paintBase(QPainter& painter, const MapTransform& transform) {
+void MapView::paintBase(QPainter& painter, const MapTransform& transform, bool whole) {
   painter.fillRect(QRectF(QPointF(0, 0), transform.viewSize()), m_background);
   // While the map is moving, frames may trade exactness for speed; the frame after is exact.
   const bool moving = isMoving();
@@ -144,8 +144,9 @@ void MapView::paintBase(QPainter& painter, const MapTransform& transform) {
   if (!m_vectorLayers.empty()) m_vectors.paint(painter, transform, m_vectorLayers, moving);
   // What the frame did not show of the vector image is painted on the frames after.
   if (!m_vectors.isComplete()) scheduleFrame();
-  // A fade seen here gets one more frame, so the frame after its end shows it finished.
-  m_fadeFrameDue = m_tiles->isFading();
+  // A fade seen here gets one more frame, so the frame after its end shows it finished. A partial
+  // repaint at the fade's end paints its clip finished, not the rest: the whole frame stays due.
+  m_fadeFrameDue = (!whole && m_fadeFrameDue) || m_tiles->isFading();
   if (m_fadeFrameDue) scheduleFrame();
 }
 
@@ -163,7 +164,7 @@ void MapView::paintEvent(QPaintEvent* event) {
     m_base.setDevicePixelRatio(dpr);
     if (format != QImage::Format_RGB32) m_base.fill(Qt::transparent);
     QPainter base(&m_base);
-    paintBase(base, transform);
+    paintBase(base, transform, true);
     m_baseDirty = false;
   } else if (!m_staleBase.isEmpty()) {
     QPainter base(&m_base);
@@ -173,7 +174,7 @@ void MapView::paintEvent(QPaintEvent* event) {
       base.fillRect(m_staleBase.boundingRect(), Qt::transparent);
       base.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    paintBase(base, transform);
+    paintBase(base, transform, false);
   }
   m_staleBase = QRegion();
   QPainter painter(this);

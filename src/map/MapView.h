@@ -99,7 +99,8 @@ class MapView : public QWidget, private GestureTarget {
   bool isMoving() const;
   void scheduleFrame();
   void onFrame();
-  void paintBase(QPainter& painter, const MapTransform& transform);
+  // `whole`: the base is painted entirely, not only within a clip.
+  void paintBase(QPainter& painter, const MapTransform& transform, bool whole);
 
   Clock* m_clock;
   std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
@@ -117,7 +118,9 @@ class MapView : public QWidget, private GestureTarget {
   bool m_baseDirty = true;
   QRegion m_staleBase;  // part of m_base to paint again when the whole is not dirty
   bool m_frameScheduled = false;
-  bool m_fadeFrameDue = false;  // the last painted base showed a tile fading in
+  // A base painted whole showed a tile fading in, or one painted in part may have: only a frame
+  // that paints the whole base after the fade ends shows it finished everywhere.
+  bool m_fadeFrameDue = false;
   CameraAnimation m_animation;
   GestureRouter m_gestures{*this};
 };

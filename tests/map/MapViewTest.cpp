@@ -349,6 +349,41 @@ TEST_F(MapViewTest, ATileFadeEndsFullyOpaqueWhateverTheFrameTiming) {
   }
 }
 
+TEST_F(MapViewTest, ARestyleRepaintedInPartDuringATileFadeLeavesTheFadeToEndEverywhere) {
+  struct Case {
+    const char* name;
+    std::vector<int> steps;  // clock steps, each followed by a paint
+    size_t restyleAt;        // the step whose paint is the restyle's partial repaint
+  };
+  for (const Case& c : {Case{"in the middle of the fade", {30, 25, 16, 16, 40}, 1},
+                        Case{"after its end, before the frame due", {41, 49, 12, 30}, 2},
+                        Case{"after its end, uneven steps", {7, 88, 9, 3, 60}, 2}}) {
+    SCOPED_TRACE(c.name);
+    MapView shown(TileSource{server.baseUrl() + "/ok/{z}/{x}/{y}.png"}, &network, &clock);
+    shown.resize(300, 300);
+    shown.setCamera(start);
+    const MapTransform placed(start, {300, 300});
+    const GeoPoint corner = placed.screenToGeo({20, 60}), across = placed.screenToGeo({60, 20});
+    const auto box = square(corner.latitude, corner.longitude, across.latitude, across.longitude);
+    PolygonLayer* layer = shown.addPolygonLayer();
+    layer->setPolygons({filled(box, Qt::red)});
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.tileLayer()->loader().pendingCount() == 0; }, 5000));
+    paintedPixels(shown);
+    const qint64 partial = shown.partialVectorRenderCount();
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      clock.advance(c.steps[i]);
+      if (i == c.restyleAt) layer->setPolygons({filled(box, Qt::blue)});
+      paintedPixels(shown);
+    }
+    EXPECT_EQ(shown.partialVectorRenderCount(), partial + 1);
+    const QImage shownPixels = paintedPixels(shown);
+    EXPECT_EQ(shownPixels.pixel(40, 40), 0xFF0000FF);
+    EXPECT_EQ(shownPixels.pixel(200, 200), 0xFF4080C0);
+  }
+}
+
 TEST_F(MapViewTest, TilesFromAWarmDiskCacheEndTheirFadeFullyOpaque) {
   QTemporaryDir cacheFolder;
   ASSERT_TRUE(cacheFolder.isValid());
