@@ -6,7 +6,7 @@ mode=${1:-run}
 build_dir=${ZORVIK_BUILD_DIR:-build}
 
 packages=(cmake g++ ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libsimdjson-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libxkbcommon-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-material-design-icons-iconfont
   xvfb xdotool imagemagick

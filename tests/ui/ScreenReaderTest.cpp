@@ -5,6 +5,7 @@
 #include "material/RowList.h"
 #include "material/SearchField.h"
 #include "material/TopBar.h"
+#include "support/AccessibilityRecorder.h"
 #include "ui/CardOverlay.h"
 #include "ui/DrawerPanel.h"
 
@@ -19,39 +20,20 @@ using namespace pagefixture;
 
 namespace {
 
-// What assistive technology was sent: each event's type, and the role and name of its source.
-struct Sent {
-  QAccessible::Event type;
-  QAccessible::Role role;
-  QString name;
-};
-
-QList<Sent>& sent() {
-  static QList<Sent> events;
-  return events;
-}
-
-void record(QAccessibleEvent* event) {
-  QAccessibleInterface* iface = event->accessibleInterface();
-  sent().append({event->type(), iface ? iface->role() : QAccessible::NoRole,
-                 iface ? iface->text(QAccessible::Name) : QString()});
-}
-
 class ScreenReaderTest : public PageFixture {
  protected:
   void SetUp() override {
     PageFixture::SetUp();
-    QAccessible::setActive(true);
-    previous = QAccessible::installUpdateHandler(record);
+    recorder.emplace();
     writeFixtures();
     start();
     ASSERT_TRUE(waitLoaded());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    sent().clear();
+    recorder->clear();
   }
   void TearDown() override {
-    QAccessible::installUpdateHandler(previous);
     PageFixture::TearDown();
+    recorder.reset();
   }
   void finish() {
     settle();
@@ -71,7 +53,24 @@ class ScreenReaderTest : public PageFixture {
   IconButton* menu() const { return state->frame()->topBar()->leading(); }
   RowList* list() const { return state->drawerPanel()->list(); }
 
-  QAccessible::UpdateHandler previous = nullptr;
+  // The index of the first event of `type` from `object` (or from inside it), or -1.
+  qsizetype indexOf(QAccessible::Event type, const QObject* object) const {
+    const auto& events = recorder->sent();
+    for (qsizetype i = 0; i < events.size(); ++i) {
+      const QObject* from = events[i].object;
+      auto* widget = qobject_cast<const QWidget*>(from);
+      const bool inside = from == object || (widget && qobject_cast<const QWidget*>(object) &&
+                                             static_cast<const QWidget*>(object)->isAncestorOf(widget));
+      if (events[i].type == type && inside) return i;
+    }
+    return -1;
+  }
+  qsizetype count(QAccessible::Event type) const {
+    return std::count_if(recorder->sent().begin(), recorder->sent().end(),
+                         [type](const AccessibilityRecorder::Sent& s) { return s.type == type; });
+  }
+
+  std::optional<AccessibilityRecorder> recorder;
 };
 
 TEST_F(ScreenReaderTest, ChoosingFromTheListMovesTheFocusIntoTheNamedCardAndEscapeBringsItBack) {
@@ -81,6 +80,13 @@ TEST_F(ScreenReaderTest, ChoosingFromTheListMovesTheFocusIntoTheNamedCardAndEsca
 
   key(Qt::Key_F, Qt::ControlModifier);
   EXPECT_TRUE(of(menu())->state().expanded);
+  // The field's focus goes out before its caret, or the first Ctrl+F is not spoken.
+  QLineEdit* editor = state->drawerPanel()->searchField()->editor();
+  const qsizetype focusAt = indexOf(QAccessible::Focus, editor);
+  const qsizetype caretAt = indexOf(QAccessible::TextCaretMoved, editor);
+  EXPECT_GE(focusAt, 0);
+  EXPECT_GE(caretAt, 0);
+  EXPECT_LT(focusAt, caretAt);
   // The drawer is a named panel, and what it covers is out of reach.
   QAccessibleInterface* frame = of(window.get());
   ASSERT_EQ(frame->childCount(), 1);
@@ -88,18 +94,42 @@ TEST_F(ScreenReaderTest, ChoosingFromTheListMovesTheFocusIntoTheNamedCardAndEsca
   EXPECT_EQ(of(state->drawerPanel())->role(), QAccessible::Pane);
   EXPECT_EQ(of(state->drawerPanel())->text(QAccessible::Name), QStringLiteral("Menú"));
 
-  sent().clear();
-  type(QStringLiteral("bet"));
+  // Each keystroke replaces the list once, and the rows it drops say nothing. A new count is said.
+  const struct {
+    Qt::Key key;
+    QStringList said;
+  } keystrokes[] = {{Qt::Key_B, {"3 municipios"}}, {Qt::Key_E, {"1 municipio"}}, {Qt::Key_T, {}}};
+  for (const auto& [k, said] : keystrokes) {
+    recorder->clear();
+    key(k);
+    EXPECT_EQ(count(QAccessible::TableModelChanged), 1) << QTest::toString(k);
+    EXPECT_GE(indexOf(QAccessible::TableModelChanged, list()), 0) << QTest::toString(k);
+    EXPECT_EQ(count(QAccessible::NameChanged), 0) << QTest::toString(k);
+    EXPECT_EQ(recorder->announced(), said) << QTest::toString(k);
+  }
+  EXPECT_EQ(editor->text(), QStringLiteral("bet"));
   key(Qt::Key_Down);
   EXPECT_EQ(focused(), list());
   EXPECT_TRUE(of(list())->focusChild() && of(list())->focusChild()->text(QAccessible::Name) == QStringLiteral("2. Beta"));
 
-  sent().clear();
+  recorder->clear();
   key(Qt::Key_Return);
   EXPECT_EQ(selectedName(), QStringLiteral("Beta"));
   EXPECT_FALSE(state->_isDrawerOpen());
   auto* card = state->cardOverlay()->content();
   ASSERT_TRUE(card);
+  // The row tells it is chosen, then the focus lands on the card's title.
+  const auto& events = recorder->sent();
+  const auto selection = std::find_if(events.begin(), events.end(), [](const AccessibilityRecorder::Sent& s) {
+    return s.type == QAccessible::Selection;
+  });
+  ASSERT_NE(selection, events.end());
+  EXPECT_EQ(selection->role, QAccessible::ListItem);
+  EXPECT_EQ(selection->name, QStringLiteral("2. Beta"));
+  const qsizetype cardFocusAt = indexOf(QAccessible::Focus, card);
+  ASSERT_GE(cardFocusAt, 0);
+  EXPECT_EQ(events[cardFocusAt].name, QStringLiteral("Beta"));
+  EXPECT_GT(cardFocusAt, selection - events.begin());
   EXPECT_EQ(of(card)->role(), QAccessible::Pane);
   EXPECT_EQ(of(card)->text(QAccessible::Name), QStringLiteral("Beta"));
   ASSERT_TRUE(focused());
@@ -136,9 +166,20 @@ TEST_F(ScreenReaderTest, TheCardReadsInOrderAndItsHeadersTellTheirStateAndWhatTh
   ASSERT_EQ(controlled.size(), 1);
   EXPECT_EQ(controlled[0].first->object(), historia->body());
 
-  sent().clear();
+  recorder->clear();
   key(Qt::Key_Space);
   EXPECT_TRUE(header->state().expanded);
+  // The change is sent as a state change, and said (the bridge drops expanded changes).
+  const qsizetype changedAt = indexOf(QAccessible::StateChanged, historia->header());
+  ASSERT_GE(changedAt, 0);
+  EXPECT_TRUE(recorder->sent()[changedAt].changed.expanded);
+  EXPECT_EQ(recorder->announced(), QStringList{"expandido"});
+  recorder->clear();
+  key(Qt::Key_Space);
+  EXPECT_FALSE(header->state().expanded);
+  EXPECT_GE(indexOf(QAccessible::StateChanged, historia->header()), 0);
+  EXPECT_EQ(recorder->announced(), QStringList{"contraído"});
+  key(Qt::Key_Space);
   // Its text is the next stop.
   key(Qt::Key_Tab);
   EXPECT_EQ(focused()->accessibleName(), QStringLiteral("Antigua."));
@@ -151,7 +192,13 @@ TEST_F(ScreenReaderTest, TheListAnswersForEveryEntry) {
   ASSERT_EQ(rows->childCount(), 5);
   EXPECT_EQ(rows->indexOfChild(rows->child(4)), 4);
   EXPECT_EQ(rows->child(4)->text(QAccessible::Name), QStringLiteral("5. Ébano"));
+}
 
+TEST_F(ScreenReaderTest, NoResultIsSaid) {
+  key(Qt::Key_F, Qt::ControlModifier);
+  recorder->clear();
+  type(QStringLiteral("zz"));
+  EXPECT_EQ(recorder->announced(), QStringList{"Sin resultados"});
 }
 
 TEST_F(ScreenReaderTest, EnterOnTheMapChoosesUnderItsCentreAndItsDescriptionNamesWhatIsThere) {
@@ -163,7 +210,7 @@ TEST_F(ScreenReaderTest, EnterOnTheMapChoosesUnderItsCentreAndItsDescriptionName
   EXPECT_EQ(map->accessibleDescription(), QStringLiteral("Beta"));
   map->setFocus(Qt::TabFocusReason);
   finish();
-  sent().clear();
+  recorder->clear();
   centred.centre = kOutside;
   map->setCamera(centred);
   finish();
@@ -171,6 +218,8 @@ TEST_F(ScreenReaderTest, EnterOnTheMapChoosesUnderItsCentreAndItsDescriptionName
   centred.centre = kAlfa;
   map->setCamera(centred);
   finish();
+  // Said as the view moves, each place once.
+  EXPECT_EQ(recorder->announced(), (QStringList{"Fuera de Tamaulipas", "Alfa"}));
 
   const Camera before = camera();
   key(Qt::Key_Return);
