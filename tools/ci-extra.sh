@@ -12,6 +12,7 @@ tsan_dir=${ZORVIK_TSAN_BUILD_DIR:-build-ci-tsan}
 fuzz_seconds=${ZORVIK_FUZZ_SECONDS:-30}
 jobs=$(nproc)
 lsan_suppressions="$PWD/tools/lsan.supp"
+tsan_suppressions="$PWD/tools/tsan.supp"
 
 results=()
 failed=0
@@ -78,8 +79,8 @@ fi
 
 # The tests whose code runs on workers (map, screen, data) under ThreadSanitizer, headless. Qt is
 # not instrumented: the test support wraps the Qt calls that hand data between threads
-# (tests/support/TsanQtSync.cpp), and accesses that Qt's own code makes through intercepted
-# functions (malloc, memcpy) are not checked.
+# (tests/support/TsanQtSync.cpp), accesses that Qt's own code makes through intercepted functions
+# (malloc, memcpy) are not checked, and tools/tsan.supp names what Qt orders with its own atomics.
 tsan_tests=(test_map test_ui test_data)
 build_tsan() {
   cmake -S . -B "$tsan_dir" -G Ninja -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF \
@@ -88,7 +89,8 @@ build_tsan() {
 }
 run_tsan() {  # only those programs are built; the others show as placeholders named *_NOT_BUILT
   (cd "$tsan_dir" &&
-    QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:ignore_noninstrumented_modules=1 \
+    QT_QPA_PLATFORM=offscreen \
+    TSAN_OPTIONS=halt_on_error=1:ignore_noninstrumented_modules=1:suppressions="$tsan_suppressions" \
     ctest --output-on-failure -j"$jobs" --timeout 900 -E '_NOT_BUILT$')
 }
 if step "thread sanitizer: build" build_tsan; then

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <type_traits>
 
 namespace {
@@ -93,6 +94,22 @@ LOCKED(void, _ZN20QFutureInterfaceBase15setContinuationESt8functionIFvRKS_EEP27Q
 LOCKED(void, _ZN11QThreadPool5startEP9QRunnablei, (void* self, void* task, int priority), self, task,
        priority)
 LOCKED(bool, _ZN11QThreadPool8tryStartEP9QRunnable, (void* self, void* task), self, task)
+
+// A function queued on a pool goes straight into our code on the worker, so it is queued wrapped
+// in one that takes the lock first. std::function is passed by address.
+#define LOCKED_TASK(Result, symbol, Params, ...)                                                 \
+  extern "C" Result symbol Params {                                                              \
+    static const auto real = reinterpret_cast<decltype(&symbol)>(realFunction(#symbol));          \
+    std::function<void()> locked = [inner = std::move(*task)] {                                   \
+      lockAndUnlock();                                                                            \
+      inner();                                                                                    \
+    };                                                                                            \
+    return callLocked(real, __VA_ARGS__);                                                         \
+  }
+LOCKED_TASK(void, _ZN11QThreadPool5startESt8functionIFvvEEi,
+            (void* self, std::function<void()>* task, int priority), self, &locked, priority)
+LOCKED_TASK(bool, _ZN11QThreadPool8tryStartESt8functionIFvvEE, (void* self, std::function<void()>* task),
+            self, &locked)
 
 // The posted-event queue, a queued call included; the UI thread's side is eventDelivered().
 LOCKED(bool, _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv,
