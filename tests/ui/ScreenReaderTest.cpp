@@ -233,6 +233,12 @@ TEST_F(ScreenReaderTest, EnterOnTheMapChoosesUnderItsCentreAndItsDescriptionName
   key(Qt::Key_Escape);
   EXPECT_EQ(selectedName(), QString());
   EXPECT_EQ(focused(), map);
+
+  // Panning east with the keys leaves Alfa for Río Bravo: what the centre crosses is said on the way.
+  recorder->clear();
+  for (int i = 0; i < 20 && map->accessibleDescription() != QStringLiteral("Río Bravo"); ++i) key(Qt::Key_Right);
+  EXPECT_EQ(map->accessibleDescription(), QStringLiteral("Río Bravo"));
+  EXPECT_EQ(recorder->announced(), (QStringList{"Fuera de Tamaulipas", "Río Bravo"}));
 }
 
 }  // namespace
