@@ -63,6 +63,10 @@ TEST_P(ProgramWindow, OpensWithinTheScreenWithItsIcon) {
   ASSERT_TRUE(home.isValid());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("QT_QPA_PLATFORM");
+  // Under ASan, libxkbcommon-x11 hands strndup a name that is not terminated within its buffer,
+  // which strict string checks report before the window opens.
+  if (env.contains("ASAN_OPTIONS"))
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
   env.insert("XDG_CACHE_HOME", home.filePath("cache"));
   env.insert("ZORVIK_TILE_URL",
              QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(silent.serverPort()));

@@ -22,7 +22,12 @@ constexpr int kDrags = 30;
 constexpr int kSettleWaitMs = 30000;
 // Generous: the figure is reported; the bound only catches a frozen event loop.
 constexpr double kLatencyBoundMs = 250.0;
+#if defined(__SANITIZE_ADDRESS__)
+// ASan's quarantine (256 MB by default) keeps the aborted oversized answers' buffers resident.
+constexpr qint64 kResidentBoundBytes = 720LL * 1024 * 1024;
+#else
 constexpr qint64 kResidentBoundBytes = 400LL * 1024 * 1024;
+#endif
 
 struct FaultCase {
   const char* name;
