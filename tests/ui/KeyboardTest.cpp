@@ -26,16 +26,6 @@ namespace {
 
 class KeyboardTest : public PageFixture {
  protected:
-  void finish() {
-    settle();
-    clock.advance(400);
-    settle();
-  }
-  QWidget* focused() const { return QApplication::focusWidget(); }
-  void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(focused() ? focused() : window.get(), Qt::Key(k), modifiers);
-    finish();
-  }
   IconButton* menu() const { return state->frame()->topBar()->leading(); }
   SearchField* search() const { return state->drawerPanel()->searchField(); }
   RowList* list() const { return state->drawerPanel()->list(); }

@@ -11,6 +11,7 @@
 #include "ui/MapaTamaulipasPage.h"
 #include "ui/MapaTamaulipasPageState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,19 @@ class PageFixture : public ::testing::Test {
     return !tapped.isEmpty();
   }
   bool tap(GeoPoint point) { return tap(at(point)); }
+
+  // The clock moved past the screen's transitions, with the events they post handled.
+  void finish() {
+    settle();
+    clock.advance(400);
+    settle();
+  }
+  QWidget* focused() const { return QApplication::focusWidget(); }
+  // A key pressed on the focused widget (or the window), then its transitions run out.
+  void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(focused() ? focused() : window.get(), Qt::Key(k), modifiers);
+    finish();
+  }
 
   const Municipio& municipio(const QString& nombre) const {
     for (const Municipio& m : *state->municipios()) {

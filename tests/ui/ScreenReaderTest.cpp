@@ -35,16 +35,6 @@ class ScreenReaderTest : public PageFixture {
     PageFixture::TearDown();
     recorder.reset();
   }
-  void finish() {
-    settle();
-    clock.advance(400);
-    settle();
-  }
-  QWidget* focused() const { return QApplication::focusWidget(); }
-  void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(focused() ? focused() : window.get(), Qt::Key(k), modifiers);
-    finish();
-  }
   void type(const QString& text) {
     QTest::keyClicks(state->drawerPanel()->searchField()->editor(), text);
     finish();
