@@ -646,6 +646,8 @@ TEST_F(TileLayerTest, WhileTheZoomMovesFastTheLevelsPassedAreNotAskedForAndTheLa
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->tileLayer()->loader().pendingCount() == 0; }, 5000));
   clock.advance(1000);
   const qsizetype before = server.requests().size();
+  // Answers wait until the checks, so a fast machine finishing requests mid-gesture sends no more.
+  server.setHolding(true);
   const QPoint centre(256, 192);
   for (int notch = 0; notch < 5; ++notch) {  // 0.6 of a level each, one every 50 ms: to 6
     QWheelEvent wheel(centre, view->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
@@ -668,6 +670,8 @@ TEST_F(TileLayerTest, WhileTheZoomMovesFastTheLevelsPassedAreNotAskedForAndTheLa
   EXPECT_EQ(sentFor(6), 0);
   const QImage waiting = view->grab().toImage();
   EXPECT_NE(waiting.pixel(centre), MapView::kDefaultBackground) << "coarser levels stand in meanwhile";
+  server.setHolding(false);
+  server.releaseHeld();
   clock.advance(TileLayer::kSettleMs);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->tileLayer()->loader().pendingCount() == 0; }, 5000));
   EXPECT_EQ(sentFor(5), 0);
