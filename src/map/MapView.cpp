@@ -46,7 +46,7 @@ MapView::MapView(TileSource source, QNetworkAccessManager* network, Clock* clock
 
 MapView::~MapView() {
   // Layers go before the members their signals reach (the vector cache, the network manager).
-  for (MapLayer* layer : std::exchange(m_vectorLayers, {})) {
+  for (PolygonLayer* layer : std::exchange(m_vectorLayers, {})) {
     layer->disconnect(this);
     delete layer;
   }
@@ -56,17 +56,13 @@ MapView::~MapView() {
 PolygonLayer* MapView::addPolygonLayer() {
   auto* layer = new PolygonLayer(m_rings, this);
   m_vectorLayers.push_back(layer);
-  const auto changed = [this] {
-    m_vectors.invalidate();
-    baseChanged();
-  };
-  connect(layer, &MapLayer::changed, this, changed);
+  connect(layer, &MapLayer::changed, this, &MapView::vectorsChanged);
   connect(layer, &MapLayer::changedWithin, this, &MapView::vectorsChangedWithin);
-  connect(layer, &QObject::destroyed, this, [this, layer, changed] {
+  connect(layer, &QObject::destroyed, this, [this, layer] {
     std::erase(m_vectorLayers, layer);
-    changed();
+    vectorsChanged();
   });
-  changed();
+  vectorsChanged();
   return layer;
 }
 
@@ -110,15 +106,89 @@ void MapView::baseChanged() {
   update();
 }
 
-void MapView::vectorsChangedWithin(const QRectF& worldArea, double screenMargin) {
-  if (!m_vectors.invalidate(worldArea, screenMargin)) {
+void MapView::setLoadingShade(const QColor& color) {
+  m_loadingShade = color;
+  baseChanged();
+}
+
+void MapView::vectorsChanged() {
+  m_shapeVersion = ++m_layerVersion;
+  if (m_vectorLayers.empty()) {
     baseChanged();
     return;
   }
-  const QRect area = mapTransform().screenPixelsOf(worldArea, screenMargin) & rect();
-  if (area.isEmpty()) return;
-  m_staleBase |= area;
-  update(area);
+  renderVectors(mapTransform(), devicePixelRatioF());
+}
+
+void MapView::vectorsChangedWithin(const QRectF& worldArea, double screenMargin) {
+  m_restyles.push_back({++m_layerVersion, worldArea, screenMargin});
+  renderVectors(mapTransform(), devicePixelRatioF());
+}
+
+void MapView::renderVectors(const MapTransform& transform, qreal pixelRatio) {
+  if (m_vectorLayers.empty() || !m_sizeKnown) return;
+  const bool moving = isMoving();
+  const bool fits = m_vectors.hasImage() && m_vectors.version() >= m_shapeVersion &&
+                    m_vectors.fits(transform, pixelRatio, moving);
+  if (fits) {
+    // Only restyles are missing: their parts are rendered at the image's camera.
+    if (m_vectors.version() == m_layerVersion) return;
+    if (m_pendingRender && m_pendingRender->version == m_layerVersion) return;
+    std::vector<std::pair<QRectF, double>> areas;
+    for (const Restyle& r : m_restyles) {
+      if (r.version > m_vectors.version()) areas.emplace_back(r.worldArea, r.screenMargin);
+    }
+    VectorScene parts = *m_vectors.partsScene(areas);
+    if (!parts.parts.empty()) {
+      requestRender(std::move(parts));
+      return;
+    }
+    // Nothing restyled lies on the image.
+    m_vectors.mend({}, m_layerVersion);
+    m_restyles.clear();
+    return;
+  }
+  VectorScene scene = VectorCache::sceneFor(transform, pixelRatio);
+  if (m_pendingRender && m_pendingRender->scene.parts.empty()) {
+    const VectorScene& pending = m_pendingRender->scene;
+    const bool same = pending.camera == scene.camera && pending.size == scene.size &&
+                      pending.pixelRatio == scene.pixelRatio && m_pendingRender->version == m_layerVersion;
+    // While the map moves, a whole image on its way lands first; the frame after asks again.
+    if (same || moving) return;
+  }
+  requestRender(std::move(scene));
+}
+
+void MapView::requestRender(VectorScene scene) {
+  for (PolygonLayer* layer : m_vectorLayers) scene.layers.push_back(layer->snapshot());
+  const quint64 id = m_renderer.request(scene);
+  m_pendingRender = PendingRender{id, m_layerVersion, std::move(scene)};
+}
+
+void MapView::vectorsLanded(VectorRender render) {
+  if (!m_pendingRender || m_pendingRender->id != render.id) return;
+  const PendingRender done = *std::exchange(m_pendingRender, std::nullopt);
+  const MapTransform transform = mapTransform();
+  if (done.scene.parts.empty()) {
+    m_vectors.adopt(done.scene, std::move(render.image), done.version);
+    ++m_renders;
+    baseChanged();
+  } else {
+    m_vectors.mend(render.parts, done.version);
+    ++m_partialRenders;
+    const bool exact = m_vectors.fits(transform, devicePixelRatioF(), false) && !m_baseDirty;
+    for (const Restyle& r : m_restyles) {
+      if (r.version > done.version) continue;
+      const QRect area = transform.screenPixelsOf(r.worldArea, r.screenMargin) & rect();
+      if (exact && !area.isEmpty()) {
+        m_staleBase |= area;
+        update(area);
+      }
+    }
+    if (!exact) baseChanged();
+  }
+  std::erase_if(m_restyles, [&](const Restyle& r) { return r.version <= done.version; });
+  renderVectors(transform, devicePixelRatioF());
 }
 
 void MapView::markerChanged() {
@@ -136,14 +206,19 @@ void MapView::resizeEvent(QResizeEvent* event) {
 }
 
 void MapView::paintBase(QPainter& painter, const MapTransform& transform, bool whole) {
-  painter.fillRect(QRectF(QPointF(0, 0), transform.viewSize()), m_background);
+  const QRectF view(QPointF(0, 0), transform.viewSize());
+  painter.fillRect(view, m_background);
   // While the map is moving, frames may trade exactness for speed; the frame after is exact.
   const bool moving = isMoving();
   m_tiles->updateView(transform);
   m_tiles->paint(painter, transform, !moving);
-  if (!m_vectorLayers.empty()) m_vectors.paint(painter, transform, m_vectorLayers, moving);
-  // What the frame did not show of the vector image is painted on the frames after.
-  if (!m_vectors.isComplete()) scheduleFrame();
+  if (!m_vectorLayers.empty()) {
+    if (m_vectors.hasImage()) {
+      m_vectors.paint(painter, transform, moving);
+    } else {
+      painter.fillRect(view, m_loadingShade);
+    }
+  }
   // A fade seen here gets one more frame, so the frame after its end shows it finished. A partial
   // repaint at the fade's end paints its clip finished, not the rest: the whole frame stays due.
   m_fadeFrameDue = (!whole && m_fadeFrameDue) || m_tiles->isFading();
@@ -183,6 +258,7 @@ void MapView::paintEvent(QPaintEvent* event) {
   m_marker->paint(painter, transform);
   m_markerRect = m_marker->screenRect(transform);
   paintAttribution(painter, rect());
+  renderVectors(transform, dpr);
 }
 
 bool MapView::isMoving() const { return m_animation.isRunning() || m_gestures.isMoving(); }
@@ -204,7 +280,6 @@ void MapView::onFrame() {
   m_frameScheduled = false;
   if (m_animation.advance(m_clock->nowMs())) scheduleFrame();
   if (std::exchange(m_fadeFrameDue, false)) baseChanged();
-  if (m_vectors.refill(m_vectorLayers)) scheduleFrame();
 }
 
 void MapView::reportTap(QPointF screenPos) {

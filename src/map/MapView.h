@@ -9,6 +9,7 @@
 #include "map/TileLayer.h"
 #include "map/TileSource.h"
 #include "map/VectorCache.h"
+#include "map/VectorRenderer.h"
 #include "map/handler/GestureRouter.h"
 #include "map/handler/GestureTarget.h"
 
@@ -59,9 +60,13 @@ class MapView : public QWidget, private GestureTarget {
   MarkerLayer* markerLayer() { return m_marker; }
 
   MapTransform mapTransform() const { return MapTransform(m_camera, size()); }
-  // How often the polygon layers have been painted afresh rather than shifted.
-  qint64 vectorRenderCount() const { return m_vectors.renderCount(); }
-  qint64 partialVectorRenderCount() const { return m_vectors.partialRenderCount(); }
+  // How many whole images of the polygon layers, and how many restyled parts of one, have landed.
+  qint64 vectorRenderCount() const { return m_renders; }
+  qint64 partialVectorRenderCount() const { return m_partialRenders; }
+  // A render job asked for has not landed yet.
+  bool vectorsPending() const { return m_pendingRender.has_value(); }
+  // What covers the tiles until the first image of the polygon layers lands.
+  void setLoadingShade(const QColor& color);
 
  signals:
   void tapped(QPointF screenPos, GeoPoint point);
@@ -93,8 +98,13 @@ class MapView : public QWidget, private GestureTarget {
 
   void baseChanged();
   void markerChanged();
-  // Repaints only the part of the vector layers that a restyle touched.
+  void vectorsChanged();
+  // Only the part of the vector layers that a restyle touched is rendered again.
   void vectorsChangedWithin(const QRectF& worldArea, double screenMargin);
+  // Asks for the render the frames at `transform` need, unless it is on its way.
+  void renderVectors(const MapTransform& transform, qreal pixelRatio);
+  void requestRender(VectorScene scene);
+  void vectorsLanded(VectorRender render);
   void applyPendingFit();
   bool isMoving() const;
   void scheduleFrame();
@@ -108,9 +118,27 @@ class MapView : public QWidget, private GestureTarget {
   std::optional<std::pair<GeoBounds, Padding>> m_pendingFit;
   QColor m_background = QColor::fromRgba(kDefaultBackground);
   TileLayer* m_tiles;
-  std::vector<MapLayer*> m_vectorLayers;
+  std::vector<PolygonLayer*> m_vectorLayers;
   std::shared_ptr<RingCache> m_rings = std::make_shared<RingCache>();  // shared by those layers
   VectorCache m_vectors;
+  struct PendingRender {
+    quint64 id;
+    quint64 version;  // of the layers it shows
+    VectorScene scene;
+  };
+  struct Restyle {
+    quint64 version;
+    QRectF worldArea;
+    double screenMargin;
+  };
+  std::optional<PendingRender> m_pendingRender;
+  quint64 m_layerVersion = 0;  // counts every change of the polygon layers
+  quint64 m_shapeVersion = 0;  // the last change that was not only a restyle
+  std::vector<Restyle> m_restyles;  // those the image does not show yet
+  qint64 m_renders = 0;
+  qint64 m_partialRenders = 0;
+  QColor m_loadingShade = Qt::transparent;
+  VectorRenderer m_renderer{this, [this](VectorRender render) { vectorsLanded(std::move(render)); }};
   MarkerLayer* m_marker;
   std::optional<QRectF> m_markerRect;
   QImage m_base;

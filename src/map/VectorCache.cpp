@@ -1,82 +1,55 @@
 #include "map/VectorCache.h"
 
-#include "map/FrameImage.h"
-
 #include <QPolygonF>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kPixelTolerance = 1e-6;
 
+QSizeF withMargin(QSizeF view) {
+  return {view.width() + 2 * VectorCache::kMargin, view.height() + 2 * VectorCache::kMargin};
+}
+
 }  // namespace
 
-QSizeF VectorCache::imageSize() const {
-  return {m_viewSize.width() + 2 * kMargin, m_viewSize.height() + 2 * kMargin};
+QSizeF VectorCache::imageSize() const { return withMargin(m_viewSize); }
+
+VectorScene VectorCache::sceneFor(const MapTransform& transform, qreal pixelRatio) {
+  return {transform.camera(), withMargin(transform.viewSize()), pixelRatio, {}, {}};
 }
 
-QRect VectorCache::imageRect() const { return QRect(QPoint(0, 0), imageSize().toSize()); }
-
-bool VectorCache::invalidate(const QRectF& worldArea, double screenMargin) {
-  if (!m_camera) return false;
-  m_stale |= MapTransform(*m_camera, imageSize()).screenPixelsOf(worldArea, screenMargin) & imageRect();
-  return true;
+void VectorCache::adopt(const VectorScene& scene, QImage image, quint64 version) {
+  m_camera = scene.camera;
+  m_viewSize = scene.size - QSizeF(2 * kMargin, 2 * kMargin);
+  m_version = version;
+  m_image = std::move(image);
 }
 
-bool VectorCache::mend(const std::vector<MapLayer*>& layers, const QRect& needed) {
-  const QRegion missing = m_stale & needed;
-  if (missing.isEmpty()) return false;
-  QPainter cache(&m_image);
-  const MapTransform wide(*m_camera, imageSize());
-  for (const QRect& part : missing) {
-    cache.setClipRect(part);
-    cache.setCompositionMode(QPainter::CompositionMode_Source);
-    cache.fillRect(part, Qt::transparent);
-    cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (MapLayer* layer : layers) layer->paint(cache, wide);
+void VectorCache::mend(const std::vector<std::pair<QRect, QImage>>& parts, quint64 version) {
+  m_version = version;
+  if (parts.empty()) return;
+  QPainter painter(&m_image);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const auto& [pixels, part] : parts) {
+    painter.drawImage(QPointF(pixels.topLeft()) / m_image.devicePixelRatio(), part);
   }
-  m_stale -= missing;
-  return true;
 }
 
-bool VectorCache::refill(const std::vector<MapLayer*>& layers) {
-  if (isComplete()) return false;
-  const QRect missing = m_stale.boundingRect();
-  mend(layers, QRect(missing.left(), missing.top(), missing.width(), kRefillRows));
-  return !m_stale.isEmpty();
-}
-
-void VectorCache::prepareSpare() {
-  if (m_spare.size() == m_image.size() || m_spareJob.isValid()) return;
-  m_spareJob = QtConcurrent::run([size = m_image.size()] {
-    QImage spare = newFrameImage(size, QImage::Format_ARGB32_Premultiplied);
-    spare.fill(Qt::transparent);
-    return spare;
-  });
-}
-
-void VectorCache::recentre(QPoint shift) {
-  const QSizeF view = m_viewSize;
-  m_camera->centre = MapTransform(*m_camera, view).screenToGeo(
-      QPointF(view.width() / 2.0, view.height() / 2.0) - QPointF(shift));
-  if (m_spareJob.isValid()) {
-    m_spare = m_spareJob.result();
-    m_spareJob = {};
+std::optional<VectorScene> VectorCache::partsScene(const std::vector<std::pair<QRectF, double>>& areas) const {
+  if (!m_camera) return std::nullopt;
+  VectorScene scene{*m_camera, imageSize(), m_image.devicePixelRatio(), {}, {}};
+  const MapTransform wide(*m_camera, scene.size);
+  const QRect all(QPoint(0, 0), scene.size.toSize());
+  for (const auto& [area, margin] : areas) {
+    const QRect part = wide.screenPixelsOf(area, margin) & all;
+    if (!part.isEmpty() && std::find(scene.parts.begin(), scene.parts.end(), part) == scene.parts.end()) {
+      scene.parts.push_back(part);
+    }
   }
-  if (m_spare.size() != m_image.size()) {
-    m_spare = newFrameImage(m_image.size(), QImage::Format_ARGB32_Premultiplied);
-  }
-  m_spare.setDevicePixelRatio(m_image.devicePixelRatio());
-  {
-    QPainter moved(&m_spare);
-    moved.setCompositionMode(QPainter::CompositionMode_Source);
-    moved.drawImage(QPointF(shift), m_image);
-  }
-  std::swap(m_image, m_spare);
-  const QRect all = imageRect();
-  m_stale = (m_stale.translated(shift) | (QRegion(all) - all.translated(shift))) & all;
+  return scene;
 }
 
 std::optional<QPointF> VectorCache::shiftOf(const MapTransform& transform) const {
@@ -86,6 +59,23 @@ std::optional<QPointF> VectorCache::shiftOf(const MapTransform& transform) const
     return std::nullopt;
   }
   return transform.geoToScreen(m_camera->centre) - QPointF(view.width() / 2.0, view.height() / 2.0);
+}
+
+std::optional<QPoint> VectorCache::wholeShift(const MapTransform& transform, qreal pixelRatio,
+                                              bool approximate) const {
+  if (m_image.devicePixelRatio() != pixelRatio) return std::nullopt;
+  const std::optional<QPointF> shift = shiftOf(transform);
+  if (!shift) return std::nullopt;
+  const QPointF whole(std::round(shift->x()), std::round(shift->y()));
+  const bool onGrid = std::abs(shift->x() - whole.x()) < kPixelTolerance &&
+                      std::abs(shift->y() - whole.y()) < kPixelTolerance;
+  if (!onGrid && !approximate) return std::nullopt;
+  return whole.toPoint();
+}
+
+bool VectorCache::fits(const MapTransform& transform, qreal pixelRatio, bool approximate) const {
+  const std::optional<QPoint> shift = wholeShift(transform, pixelRatio, approximate);
+  return shift && std::abs(shift->x()) <= kMargin / 2 && std::abs(shift->y()) <= kMargin / 2;
 }
 
 std::optional<Camera> VectorCache::alignedCamera(const MapTransform& transform) const {
@@ -99,69 +89,17 @@ std::optional<Camera> VectorCache::alignedCamera(const MapTransform& transform) 
   return aligned;
 }
 
-void VectorCache::paint(QPainter& painter, const MapTransform& transform,
-                        const std::vector<MapLayer*>& layers, bool approximate) {
-  const Camera& camera = transform.camera();
-  const QSizeF view = transform.viewSize();
-  const qreal dpr = painter.device()->devicePixelRatioF();
-  const bool sameDevice = m_viewSize == view && m_image.devicePixelRatio() == dpr;
-  // Where the image can be used as it is, shifted by whole pixels: how far.
-  std::optional<QPoint> offset;
-  // Where the cached centre lies now, relative to the view centre.
-  if (const std::optional<QPointF> cachedShift = sameDevice ? shiftOf(transform) : std::nullopt) {
-    const QPointF shift = *cachedShift;
-    const QPointF whole(std::round(shift.x()), std::round(shift.y()));
-    const bool onGrid = std::abs(shift.x() - whole.x()) < kPixelTolerance &&
-                        std::abs(shift.y() - whole.y()) < kPixelTolerance;
-    const QSizeF wide = imageSize();
-    const bool overlaps = std::abs(whole.x()) < wide.width() && std::abs(whole.y()) < wide.height();
-    if ((onGrid || approximate) && overlaps) {
-      offset = whole.toPoint();
-      if (!offset->isNull()) prepareSpare();
-      // Halfway through the margin the image moves along: the margin ahead is then filled in by
-      // refills on the frames after, before the view reaches it.
-      if (std::abs(offset->x()) > kMargin / 2 || std::abs(offset->y()) > kMargin / 2) {
-        recentre(*offset);
-        offset = QPoint(0, 0);
-      }
-    }
-  }
-  if (approximate && m_camera && sameDevice && paintTransformed(painter, transform, layers)) return;
-  if (offset) {
-    const QPoint corner = QPoint(kMargin, kMargin) - *offset;
-    if (mend(layers, QRect(corner, view.toSize()))) ++m_partialRenders;
-    painter.drawImage(QPointF(*offset - QPoint(kMargin, kMargin)), m_image);
+void VectorCache::paint(QPainter& painter, const MapTransform& transform, bool approximate) const {
+  if (!m_camera) return;
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  if (const std::optional<QPoint> shift = wholeShift(transform, ratio, approximate)) {
+    painter.drawImage(QPointF(*shift - QPoint(kMargin, kMargin)), m_image);
     return;
   }
-
-  m_camera = camera;
-  m_viewSize = view;
-  const QSize pixels = (imageSize() * dpr).toSize();
-  if (m_image.size() != pixels) m_image = newFrameImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  m_image.setDevicePixelRatio(dpr);
-  m_stale = imageRect();
-  mend(layers, QRect(QPoint(kMargin, kMargin), view.toSize()));
-  ++m_renders;
-  painter.drawImage(QPointF(-kMargin, -kMargin), m_image);
-}
-
-bool VectorCache::paintTransformed(QPainter& painter, const MapTransform& transform,
-                                   const std::vector<MapLayer*>& layers) {
-  const QSizeF wide = imageSize();
-  const QTransform cached = MapTransform(*m_camera, wide).worldToScreen(0.0);
+  const QTransform cached = MapTransform(*m_camera, imageSize()).worldToScreen(0.0);
   const QTransform now = transform.worldToScreen(0.0);
-  const QTransform imageToScreen = cached.inverted() * now;
-  const QPolygonF covered = imageToScreen.map(QPolygonF(QRectF(QPointF(0, 0), wide)));
-  const QRectF view(QPointF(0, 0), transform.viewSize());
-  for (QPointF corner : {view.topLeft(), view.topRight(), view.bottomLeft(), view.bottomRight()}) {
-    if (!covered.containsPoint(corner, Qt::OddEvenFill)) return false;
-  }
-  if (mend(layers, imageToScreen.inverted().mapRect(view).toAlignedRect().adjusted(-1, -1, 1, 1))) {
-    ++m_partialRenders;
-  }
   painter.save();
-  painter.setTransform(imageToScreen, true);
+  painter.setTransform(cached.inverted() * now, true);
   painter.drawImage(QPointF(0, 0), m_image);
   painter.restore();
-  return true;
 }

@@ -156,6 +156,8 @@ QWidget* MapaTamaulipasPageState::build() {
   regionLayout->setContentsMargins(0, 0, 0, 0);
   auto* view = new MapView(page_.tiles(), nullptr, &page_.clock());
   view->setBackgroundColor(QColor::fromRgba(kMapBackground));
+  // The mask's first image comes from a worker; until then the map is darkened as it would be.
+  view->setLoadingShade(kMaskFill);
   // Data that arrived before the map existed found no camera to fit: the map starts fitted to them.
   view->setInitialFit(_municipios->empty() ? kTamaulipasBounds : boundsAll(*_municipios), kLoadPadding);
   municipioLayer_ = view->addPolygonLayer();

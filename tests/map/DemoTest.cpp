@@ -1,6 +1,7 @@
 #include "BoundaryRings.h"
 #include "support/ManualClock.h"
 #include "map/MapView.h"
+#include "support/SettledView.h"
 #include "platform/DebugLog.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -69,7 +70,7 @@ TEST(Demo, TheRealBoundariesOverTilesWithMaskAndMarker) {
   view.grab();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view.tileLayer()->loader().pendingCount() == 0; }, 10000));
   clock.advance(200);
-  const QImage image = view.grab().toImage();
+  const QImage image = settledGrab(view);
   const QString out = QDir(QCoreApplication::applicationDirPath()).filePath("map_demo.png");
   image.save(out);
 

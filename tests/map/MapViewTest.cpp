@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 #include "map/MapController.h"
 #include "support/PaintedPixels.h"
+#include "support/SettledView.h"
 
 #include <QNetworkDiskCache>
 #include <QPaintEvent>
@@ -42,7 +43,7 @@ class MapViewTest : public ViewFixture {
     exact.resize(view->size());
     exact.setCamera(camera);
     exact.addPolygonLayer()->setPolygons(view->findChild<PolygonLayer*>()->polygons());
-    return exact.grab().toImage();
+    return settledGrab(exact);
   }
 };
 
@@ -93,7 +94,7 @@ TEST_F(MapViewTest, LayersAreDrawnBottomToTop) {
   view->grab();
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->tileLayer()->loader().pendingCount() == 0; }, 5000));
   clock.advance(200);
-  const QImage image = view->grab().toImage();
+  const QImage image = settledGrab(*view);
   const QPointF marker = transform().geoToScreen({23.5, -98.5});
   const QPointF inBox = transform().geoToScreen({23.2, -98.8});
   const QPointF outside = transform().geoToScreen({25.0, -97.0});
@@ -151,7 +152,7 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
   // A square larger than the view hides the tiles; a small one inside it shows where things are.
   view->addPolygonLayer()->setPolygons({filled(square(20, -102, 27, -95), Qt::red),
                                         filled(square(23.4, -98.6, 23.6, -98.4), Qt::blue)});
-  view->grab();
+  settleVectors(*view);
   const qint64 renders = view->vectorRenderCount();
 
   QTest::mousePress(view.get(), Qt::LeftButton, {}, {200, 200});
@@ -160,7 +161,7 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
   EXPECT_EQ(view->vectorRenderCount(), renders);
   EXPECT_EQ(moving, freshImage(view->camera()));
   QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {237, 188});
-  view->grab();
+  settleVectors(*view);
   EXPECT_EQ(view->vectorRenderCount(), renders);
 
   struct Case {
@@ -174,7 +175,7 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
     SCOPED_TRACE(c.name);
     const qint64 before = view->vectorRenderCount();
     view->setCamera(c.camera);
-    const QImage image = view->grab().toImage();
+    const QImage image = settledGrab(*view);
     EXPECT_EQ(view->vectorRenderCount(), before + 1);
     EXPECT_EQ(image, freshImage(c.camera));
   }
@@ -189,14 +190,15 @@ TEST_F(MapViewTest, APanComingToRestOffThePixelGridSettlesOnItAndShiftsThePainte
   };
   struct Case {
     const char* name;
-    QPointF step;   // the pointer's move per 10 ms
-    qint64 restMs;  // before letting go
+    QPointF step;      // the pointer's move per 10 ms
+    qint64 restMs;     // before letting go
+    int imagesAhead;   // rendered on the way, past half the image's margin
   };
-  for (const Case& c : {Case{"a drag held still before letting go", {7.3, -2.6}, 500},
-                        Case{"a fling", {23.7, 9.1}, 0}}) {
+  for (const Case& c : {Case{"a drag held still before letting go", {7.3, -2.6}, 500, 0},
+                        Case{"a fling", {23.7, 9.1}, 0, 1}}) {
     SCOPED_TRACE(c.name);
     view->setCamera(start);
-    view->grab();
+    settleVectors(*view);
     const GeoPoint grabbed = transform().screenToGeo({200, 200});
     mouse(QEvent::MouseButtonPress, {200, 200}, Qt::LeftButton);
     QPointF pos(200, 200);
@@ -214,8 +216,8 @@ TEST_F(MapViewTest, APanComingToRestOffThePixelGridSettlesOnItAndShiftsThePainte
       clock.advance(MapView::kFrameMs);
       view->grab();
     }
-    const QImage image = view->grab().toImage();
-    EXPECT_EQ(view->vectorRenderCount(), renders);
+    const QImage image = settledGrab(*view);
+    EXPECT_EQ(view->vectorRenderCount(), renders + c.imagesAhead);
     EXPECT_EQ(image, freshImage(view->camera()));
     // Where the map was left, to a fraction of a pixel.
     const QPointF moved = transform().geoToScreen(grabbed) - released;
@@ -256,7 +258,7 @@ TEST_F(MapViewTest, RestylingSomePolygonsRepaintsOnlyTheirPartAndLooksAsAWholeRe
     exact.resize(view->size());
     exact.setCamera(view->camera());
     exact.addPolygonLayer()->setPolygons(layer->polygons());
-    return exact.grab().toImage();
+    return settledGrab(exact);
   };
   struct Case {
     const char* name;
@@ -274,7 +276,7 @@ TEST_F(MapViewTest, RestylingSomePolygonsRepaintsOnlyTheirPartAndLooksAsAWholeRe
     view->setCamera(start);
     layer->setPolygons(grid);
     c.before();
-    view->grab();
+    settleVectors(*view);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     const qint64 whole = view->vectorRenderCount();
     const qint64 partial = view->partialVectorRenderCount();
@@ -283,6 +285,7 @@ TEST_F(MapViewTest, RestylingSomePolygonsRepaintsOnlyTheirPartAndLooksAsAWholeRe
       PaintRecorder paints;
       view->installEventFilter(&paints);
       layer->setPolygons(restyle(grid, index, QColor(230, 120, 20, 120), 3.0));
+      landVectors();
       QCoreApplication::processEvents();
       view->removeEventFilter(&paints);
       ASSERT_FALSE(paints.regions.isEmpty());
@@ -297,7 +300,7 @@ TEST_F(MapViewTest, RestylingSomePolygonsRepaintsOnlyTheirPartAndLooksAsAWholeRe
 
 TEST_F(MapViewTest, AnimatedZoomScalesThePaintedPolygonsAndEndsExact) {
   view->addPolygonLayer()->setPolygons({filled(square(20, -102, 27, -95), Qt::red)});
-  view->grab();
+  settleVectors(*view);
   const qint64 renders = view->vectorRenderCount();
   QTest::mouseDClick(view.get(), Qt::LeftButton, {}, {150, 220});
   clock.advance(100);
@@ -306,13 +309,14 @@ TEST_F(MapViewTest, AnimatedZoomScalesThePaintedPolygonsAndEndsExact) {
   EXPECT_GT(view->camera().zoom, start.zoom);
   clock.advance(200);
   EXPECT_EQ(view->camera().zoom, start.zoom + 1.0);
-  view->grab();
+  const QImage settled = settledGrab(*view);
   EXPECT_EQ(view->vectorRenderCount(), renders + 1);
+  EXPECT_EQ(settled, freshImage(view->camera()));
 }
 
 TEST_F(MapViewTest, WheelBurstsScaleThePaintedPolygonsUntilTheyPause) {
   view->addPolygonLayer()->setPolygons({filled(square(20, -102, 27, -95), Qt::red)});
-  view->grab();
+  settleVectors(*view);
   const qint64 renders = view->vectorRenderCount();
   for (int step = 0; step < 3; ++step) {
     QWheelEvent wheel({200, 200}, view->mapToGlobal(QPointF(200, 200)), {}, {0, 120}, Qt::NoButton,
@@ -323,9 +327,8 @@ TEST_F(MapViewTest, WheelBurstsScaleThePaintedPolygonsUntilTheyPause) {
   }
   EXPECT_EQ(view->vectorRenderCount(), renders);
   clock.advance(GestureRouter::kWheelSettleMs);
-  view->grab();
+  EXPECT_EQ(settledGrab(*view).pixel(200, 200), 0xFFFF0000);
   EXPECT_EQ(view->vectorRenderCount(), renders + 1);
-  EXPECT_EQ(view->grab().toImage().pixel(200, 200), 0xFFFF0000);
 }
 
 TEST_F(MapViewTest, ATileFadeEndsFullyOpaqueWhateverTheFrameTiming) {
@@ -369,12 +372,16 @@ TEST_F(MapViewTest, ARestyleRepaintedInPartDuringATileFadeLeavesTheFadeToEndEver
     layer->setPolygons({filled(box, Qt::red)});
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    settleVectors(shown);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.tileLayer()->loader().pendingCount() == 0; }, 5000));
     paintedPixels(shown);
     const qint64 partial = shown.partialVectorRenderCount();
     for (size_t i = 0; i < c.steps.size(); ++i) {
       clock.advance(c.steps[i]);
-      if (i == c.restyleAt) layer->setPolygons({filled(box, Qt::blue)});
+      if (i == c.restyleAt) {
+        layer->setPolygons({filled(box, Qt::blue)});
+        landVectors();
+      }
       paintedPixels(shown);
     }
     EXPECT_EQ(shown.partialVectorRenderCount(), partial + 1);

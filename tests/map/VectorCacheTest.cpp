@@ -1,11 +1,13 @@
 #include "BoundaryRings.h"
 #include "ViewFixture.h"
 #include "support/PaintedPixels.h"
+#include "support/SettledView.h"
 
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -28,6 +30,12 @@ struct Boundaries {
 
 const Camera kFitted{{24.2, -98.6}, 6.6, 0.0};
 
+// A red square 0.8 degrees across about the fixture's starting centre.
+std::vector<PolygonDesc> redSquare() {
+  auto ring = std::make_shared<const Ring>(Ring{{23.1, -98.9}, {23.9, -98.9}, {23.9, -98.1}, {23.1, -98.1}, {23.1, -98.9}});
+  return {{ring, {}, Qt::red, true, Qt::transparent, 0.0, Qt::RoundCap, Qt::RoundJoin}};
+}
+
 class VectorCacheTest : public ViewFixture {
  protected:
   // A view whose tiles all fail, so that only its layers and background show.
@@ -38,17 +46,35 @@ class VectorCacheTest : public ViewFixture {
     made->grab();
     return made;
   }
+  // A tileless view on green showing the red square at `camera`, its image landed.
+  std::unique_ptr<MapView> squareView(const Camera& camera) {
+    auto made = tilelessView();
+    made->setBackgroundColor(Qt::green);
+    made->addPolygonLayer()->setPolygons(redSquare());
+    made->setCamera(camera);
+    settleVectors(*made);
+    return made;
+  }
 };
 
 }  // namespace
 
-TEST(VectorCache, AMarginRefilledStripByStripEndsAsOneWholePainting) {
+// Renders `scene` on the render thread and waits for what lands.
+VectorRender renderNow(VectorScene scene) {
+  QObject receiver;
+  std::optional<VectorRender> landed;
+  VectorRenderer renderer(&receiver, [&](VectorRender render) { landed = std::move(render); });
+  renderer.request(std::move(scene));
+  while (!landed) landVectors();
+  return std::move(*landed);
+}
+
+TEST(VectorCache, AJobPaintsTheLayersAsThisThreadDoesAndItsPartsMatchTheWhole) {
   const Boundaries data;
   ASSERT_FALSE(data.rings.empty());
   PolygonLayer municipalities, mask;
   municipalities.setPolygons(data.municipalities(1.5));
   mask.setPolygons(data.mask());
-  const std::vector<MapLayer*> layers{&municipalities, &mask};
   struct Case {
     const char* name;
     Camera camera;
@@ -57,78 +83,101 @@ TEST(VectorCache, AMarginRefilledStripByStripEndsAsOneWholePainting) {
   for (const Case& c : {Case{"fitted", kFitted, 1.0}, Case{"turned", {kFitted.centre, 7.3, 25.0}, 1.0},
                         Case{"high density", kFitted, 2.0}}) {
     SCOPED_TRACE(c.name);
-    VectorCache cache;
-    QImage frame((QSizeF(300, 200) * c.pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(c.pixelRatio);
-    {
-      QPainter painter(&frame);
-      cache.paint(painter, MapTransform(c.camera, QSizeF(300, 200)), layers, false);
-    }
-    EXPECT_FALSE(cache.isComplete());
-    int steps = 0;
-    while (cache.refill(layers)) ++steps;
-    EXPECT_GT(steps, 1);
-    ASSERT_TRUE(cache.isComplete());
-
     const QSizeF wide(300 + 2 * VectorCache::kMargin, 200 + 2 * VectorCache::kMargin);
-    QImage whole((wide * c.pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    whole.setDevicePixelRatio(c.pixelRatio);
-    whole.fill(Qt::transparent);
+    QImage here((wide * c.pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    here.setDevicePixelRatio(c.pixelRatio);
+    here.fill(Qt::transparent);
     {
-      QPainter painter(&whole);
-      for (MapLayer* layer : layers) layer->paint(painter, MapTransform(c.camera, wide));
+      QPainter painter(&here);
+      for (PolygonLayer* layer : {&municipalities, &mask}) layer->paint(painter, MapTransform(c.camera, wide));
     }
-    EXPECT_EQ(cache.image().size(), whole.size());
-    EXPECT_EQ(cache.image(), whole);
+    VectorScene scene = VectorCache::sceneFor(MapTransform(c.camera, {300, 200}), c.pixelRatio);
+    scene.layers = {municipalities.snapshot(), mask.snapshot()};
+    const VectorRender whole = renderNow(scene);
+    EXPECT_EQ(whole.image, here);
+
+    scene.parts = {QRect(300, 280, 90, 70), QRect(0, 0, 40, 30), QRect(500, 400, 312, 312)};
+    const VectorRender parts = renderNow(scene);
+    ASSERT_EQ(parts.parts.size(), scene.parts.size());
+    for (const auto& [pixels, image] : parts.parts) {
+      SCOPED_TRACE(pixels.x());
+      EXPECT_EQ(pixels.size(), image.size());
+      EXPECT_EQ(image, here.copy(pixels));
+    }
   }
 }
 
-TEST_F(VectorCacheTest, PanningPastTheMarginMovesTheImageAlongAsAFreshViewDrawsIt) {
-  const Boundaries data;
-  view = tilelessView();
-  view->addPolygonLayer()->setPolygons(data.municipalities(1.5));
-  view->setCamera(kFitted);
-  view->grab();
-  clock.advance(1000);  // frames without a move fill in the margin
-  const qint64 renders = view->vectorRenderCount();
-  QTest::mousePress(view.get(), Qt::LeftButton, {}, {200, 200});
-  for (int step = 1; step <= 34; ++step) {
-    clock.advance(MapView::kFrameMs);
-    QTest::mouseMove(view.get(), {200 - 10 * step, 200 + 3 * step});
-    view->grab();
-  }
-  clock.advance(500);
-  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {-140, 302});
-  const QImage panned = view->grab().toImage();
-  EXPECT_EQ(view->vectorRenderCount(), renders);
-
-  const auto fresh = tilelessView();
-  fresh->setCamera(view->camera());
-  fresh->addPolygonLayer()->setPolygons(data.municipalities(1.5));
-  // Strips painted before and after the move are cut into bands at other rows.
-  EXPECT_LE(maxChannelDifference(panned, fresh->grab().toImage()), 2);
-}
-
-TEST_F(VectorCacheTest, ADragAtASteadyPaceFindsTheMarginAheadFilledIn) {
+TEST_F(VectorCacheTest, PanningPastTheMarginRendersAheadAndEndsAsAFreshViewDrawsIt) {
   const Boundaries data;
   view = tilelessView();
   view->addPolygonLayer()->setPolygons(data.municipalities(1.5));
   view->addPolygonLayer()->setPolygons(data.mask());
   view->setCamera(kFitted);
-  view->grab();
-  clock.advance(1000);
+  settleVectors(*view);
   const qint64 renders = view->vectorRenderCount();
-  const qint64 partial = view->partialVectorRenderCount();
-  // Twice across the margin, one frame per 8-pixel step: no frame paints the layers itself.
+  // Across the margin, one frame per 10-pixel step, the frames letting what was rendered land.
   QTest::mousePress(view.get(), Qt::LeftButton, {}, {200, 200});
-  for (int step = 1; step <= 70; ++step) {
+  for (int step = 1; step <= 34; ++step) {
     clock.advance(MapView::kFrameMs);
-    QTest::mouseMove(view.get(), {200 - 8 * step, 200 - 3 * step});
+    QTest::mouseMove(view.get(), {200 - 10 * step, 200 + 3 * step});
     view->grab();
+    landVectors();
   }
+  EXPECT_GT(view->vectorRenderCount(), renders);
+  clock.advance(500);
+  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {-140, 302});
+  const QImage panned = settledGrab(*view);
+
+  const auto fresh = tilelessView();
+  fresh->setCamera(view->camera());
+  fresh->addPolygonLayer()->setPolygons(data.municipalities(1.5));
+  fresh->addPolygonLayer()->setPolygons(data.mask());
+  EXPECT_EQ(panned, settledGrab(*fresh));
+}
+
+TEST_F(VectorCacheTest, WhileAJobRunsTheFrameShowsThePreviousImageScaledThenTheNewOne) {
+  // 18 pixels either side of the centre at zoom 6, 36 at zoom 7.
+  view = squareView(start);
+  const qint64 renders = view->vectorRenderCount();
+  const QPoint beyond(228, 200);  // outside the square at zoom 6, inside at zoom 7
+  ASSERT_EQ(view->grab().toImage().pixel(beyond), 0xFF00FF00);
+  const Camera closer{start.centre, 7.0, 0.0};
+  {
+    RenderGate gate;
+    view->setCamera(closer);
+    const QImage waiting = view->grab().toImage();
+    EXPECT_EQ(waiting.pixel(beyond), 0xFFFF0000);
+    EXPECT_EQ(view->vectorRenderCount(), renders);
+    EXPECT_TRUE(view->vectorsPending());
+  }
+  const QImage landed = settledGrab(*view);
+  EXPECT_EQ(view->vectorRenderCount(), renders + 1);
+  EXPECT_EQ(landed, settledGrab(*squareView(closer)));
+}
+
+TEST_F(VectorCacheTest, AStaleJobsImageIsNeverShownAndARestyleDuringAJobShowsWithTheJobAfter) {
+  view = squareView(start);
+  PolygonLayer* layer = view->findChild<PolygonLayer*>();
+  const qint64 renders = view->vectorRenderCount();
+  const QPoint beyond(228, 200);
+  // The job for the new zoom finishes, but before it lands a hover restyle asks for another.
+  view->setCamera({start.centre, 7.0, 0.0});
+  view->grab();
+  VectorRenderer::pool().waitForDone();
+  RenderGate gate;
+  std::vector<PolygonDesc> hovered = redSquare();
+  hovered[0].fillColor = Qt::blue;
+  layer->setPolygons(hovered);
+  const QImage before = view->grab().toImage();
+  QCoreApplication::sendPostedEvents();  // the stale job's image
   EXPECT_EQ(view->vectorRenderCount(), renders);
-  EXPECT_EQ(view->partialVectorRenderCount(), partial);
-  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, {-360, -10});
+  const QImage after = view->grab().toImage();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(after.pixel(beyond), 0xFFFF0000);  // the image from before the zoom, scaled
+  gate.release();
+  landVectors();
+  EXPECT_EQ(view->vectorRenderCount(), renders + 1);
+  EXPECT_EQ(view->grab().toImage().pixel(beyond), 0xFF0000FF);
 }
 
 TEST_F(VectorCacheTest, ARestyledMunicipalityLooksAsInAFreshView) {
@@ -140,7 +189,7 @@ TEST_F(VectorCacheTest, ARestyledMunicipalityLooksAsInAFreshView) {
   view->setCamera(kFitted);
   view->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-  view->grab();
+  settleVectors(*view);
   for (size_t index : {size_t(3), size_t(4), data.rings.size() - 1}) {
     SCOPED_TRACE(index);
     std::vector<PolygonDesc> hovered = data.municipalities(1.5);
@@ -149,13 +198,14 @@ TEST_F(VectorCacheTest, ARestyledMunicipalityLooksAsInAFreshView) {
     hovered[index].borderWidth = 2.5;
     const qint64 partial = view->partialVectorRenderCount();
     municipalities->setPolygons(hovered);
+    landVectors();
     QCoreApplication::processEvents();
     EXPECT_EQ(view->partialVectorRenderCount(), partial + 1);
     const auto fresh = tilelessView();
     fresh->setCamera(view->camera());
     fresh->addPolygonLayer()->setPolygons(hovered);
     fresh->addPolygonLayer()->setPolygons(data.mask());
-    EXPECT_EQ(view->grab().toImage(), fresh->grab().toImage());
+    EXPECT_EQ(view->grab().toImage(), settledGrab(*fresh));
   }
 }
 
@@ -171,7 +221,7 @@ TEST_F(VectorCacheTest, NoBackgroundShowsBetweenTheMunicipalitiesAndTheMask) {
                                Camera{{23.74, -99.15}, 16.0, 0.0}}) {
     SCOPED_TRACE(camera.zoom);
     view->setCamera(camera);
-    const QImage image = view->grab().toImage();
+    const QImage image = settledGrab(*view);
     int most = 0;
     for (int y = 0; y < image.height() - 40; ++y) {  // above the attribution
       for (int x = 0; x < image.width(); ++x) most = std::max(most, qGreen(image.pixel(x, y)));

@@ -2,6 +2,7 @@
 
 #include "map/MarkerLayer.h"
 #include "map/PolygonLayer.h"
+#include "support/SettledView.h"
 #include "material/AnimationController.h"
 #include "material/CollapsibleSection.h"
 #include "material/IconButton.h"
@@ -182,7 +183,7 @@ TEST_F(PageTest, MaskDarkensTheWholeMapBeforeTheLoad) {
 
   info->release();
   ASSERT_TRUE(waitLoaded());
-  const QImage after = view()->grab().toImage();
+  const QImage after = settledGrab(*view());
   savePng(after, "page_loaded.png");
   const QPoint alfa = view()->mapTransform().geoToScreen(kAlfa).toPoint();
   const QPoint outside = view()->mapTransform().geoToScreen(kOutside).toPoint();
