@@ -1,21 +1,26 @@
+#include "BusyStretches.h"
 #include "support/ManualClock.h"
 #include "map/MapView.h"
 #include "map/SharedBorders.h"
+#include "map/VectorRenderer.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <utility>
 #include <memory>
 #include <vector>
@@ -85,12 +90,15 @@ std::vector<std::shared_ptr<const Ring>> splitRings(const std::vector<std::share
 }
 
 // The screen's composition: tiles, 43+ municipality polygons, the world mask with every ring as
-// a hole, and a marker, the rings ranked along their arcs as the screen has them on load; tiles come from memory only. Time moves only when a frame says so, a
-// frame's worth at a time, so that the work the view does between frames is counted.
+// a hole, and a marker, the rings ranked along their arcs as the screen has them on load; tiles
+// come from memory only. Time moves only when a frame says so, a frame's worth at a time, so that
+// the work the view does between frames is counted. A live scene runs on the system clock instead,
+// shown, its frames and render jobs landing through the event loop as in the app.
 class Scene {
  public:
-  Scene(QSize size, const std::vector<std::shared_ptr<const Ring>>& rings)
-      : view(TileSource{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")}, &network, &clock),
+  Scene(QSize size, const std::vector<std::shared_ptr<const Ring>>& rings, bool live = false)
+      : view(TileSource{QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")}, &network,
+             live ? nullptr : &clock),
         size(size) {
     view.resize(size);
     borders = SharedBorders::of(rings);
@@ -101,10 +109,11 @@ class Scene {
       vertices += ring->size();
       polygons.push_back({ring, {}, QColor(0xFF7E0707), true, Qt::white, 1.5, Qt::RoundCap, Qt::RoundJoin});
     }
-    view.addPolygonLayer()->setPolygons(polygons);
+    municipalities = view.addPolygonLayer();
+    municipalities->setPolygons(polygons);
     auto world = std::make_shared<const Ring>(Ring{{90, -180}, {90, 180}, {-90, 180}, {-90, -180}});
-    view.addPolygonLayer()->setPolygons(
-        {{world, rings, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
+    mask = view.addPolygonLayer();
+    mask->setPolygons({{world, rings, QColor(0, 0, 0, 102), true, Qt::black, 0.0, Qt::RoundCap, Qt::RoundJoin}});
     view.markerLayer()->setMarker(MarkerDesc{{23.74, -99.15}, {56, 56}, [](QPainter& p, QRectF r) {
                                                p.setRenderHint(QPainter::Antialiasing);
                                                p.setBrush(QColor(0x9B, 0x69, 0x69, 89));
@@ -120,6 +129,7 @@ class Scene {
     const qreal dpr = view.devicePixelRatioF();
     target = QImage((QSizeF(size) * dpr).toSize(), QImage::Format_RGB32);
     target.setDevicePixelRatio(dpr);
+    if (live) view.show();
   }
 
   Camera fitted() const { return fitCamera(kTamaulipasBounds, {16, 90, 16, 16}, QSizeF(size)); }
@@ -135,17 +145,28 @@ class Scene {
     }
   }
 
-  // One whole frame as the widget paints it after the camera moved.
+  // One whole frame as the widget paints it after the camera moved: the UI thread's part. The
+  // render job it asks for then lands, untimed, for the next frame to show.
   std::pair<double, double> frameMs(const Camera& camera) {
     view.setCamera(camera);
     const FrameTimer timer;
     view.render(&target);
-    return timer.elapsedMs();
+    const auto spent = timer.elapsedMs();
+    landRenders();
+    return spent;
+  }
+
+  void landRenders() {
+    for (int round = 0; round < 10 && view.vectorsPending(); ++round) {
+      VectorRenderer::pool().waitForDone();
+      QCoreApplication::sendPostedEvents();
+    }
   }
 
   // A frame's worth of time passes (the view's frame callbacks run), then the view is painted.
   void tickAndRender() {
     clock.advance(MapView::kFrameMs);
+    QCoreApplication::sendPostedEvents();  // render jobs finished meanwhile land
     view.render(&target);
   }
 
@@ -157,6 +178,8 @@ class Scene {
   QImage tile;
   QImage target;
   size_t vertices = 0;
+  PolygonLayer* municipalities = nullptr;
+  PolygonLayer* mask = nullptr;
 };
 
 Scene& scene() {
@@ -366,13 +389,187 @@ void BM_WheelZoom30Steps(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelZoom30Steps)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The render job at the fitted zoom, from taking the layers' snapshots to the finished image, on
+// the wall clock: the UI thread does not wait for it, the screen does.
+void vectorRenders(benchmark::State& state, Scene& s) {
+  const Camera camera = s.fitted();
+  const qreal dpr = s.view.devicePixelRatioF();
+  QObject receiver;
+  VectorRenderer renderer(&receiver, [](VectorRender) {});
+  std::vector<std::pair<double, double>> times;
+  for (auto _ : state) {
+    const FrameTimer timer;
+    VectorScene scene = VectorCache::sceneFor(MapTransform(camera, QSizeF(s.size)), dpr);
+    scene.layers = {s.municipalities->snapshot(), s.mask->snapshot()};
+    renderer.request(std::move(scene));
+    VectorRenderer::pool().waitForDone();
+    times.push_back(timer.elapsedMs());
+  }
+  QCoreApplication::sendPostedEvents();
+  report(state, s.vertices, times);
+}
+
+void BM_VectorRender(benchmark::State& state) { vectorRenders(state, scene()); }
+BENCHMARK(BM_VectorRender)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_VectorRenderSplit16(benchmark::State& state) { vectorRenders(state, splitScene()); }
+BENCHMARK(BM_VectorRenderSplit16)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// A 2560x1600 screen at scale 2: run with QT_SCALE_FACTOR=2.
+void BM_VectorRenderHighDensity(benchmark::State& state) {
+  static Scene s(QSize(1280, 800), boundaryRings());
+  if (s.view.devicePixelRatioF() != 2.0) {
+    state.SkipWithError("needs a device pixel ratio of 2 (QT_SCALE_FACTOR=2)");
+    return;
+  }
+  vectorRenders(state, s);
+}
+BENCHMARK(BM_VectorRenderHighDensity)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// Shown, it goes before the application does.
+std::unique_ptr<Scene> live;
+
+Scene& liveScene() {
+  if (!live) live = std::make_unique<Scene>(QSize(1920, 1080), boundaryRings(), true);
+  return *live;
+}
+
+// Runs each step a frame apart on the event loop, then waits until the view has had nothing on its
+// way for a quarter of a second, timing every busy stretch of the UI thread meanwhile.
+void runLive(Scene& s, const std::vector<std::function<void()>>& steps, BusyStretches& busy) {
+  QEventLoop loop;
+  QTimer frames;
+  frames.setTimerType(Qt::PreciseTimer);
+  frames.setInterval(MapView::kFrameMs);
+  size_t next = 0;
+  int quiet = 0;
+  QObject::connect(&frames, &QTimer::timeout, &loop, [&] {
+    if (next < steps.size()) {
+      steps[next++]();
+    } else if (s.view.vectorsPending()) {
+      quiet = 0;
+    } else if (++quiet > 15) {
+      loop.quit();
+    }
+  });
+  busy.clear();
+  frames.start();
+  loop.exec();
+}
+
+// Lets the live scene come to rest at `camera` and size, outside any measurement.
+void restLive(Scene& s, const Camera& camera) {
+  s.view.setCamera(camera);
+  BusyStretches ignored;
+  runLive(s, {}, ignored);
+}
+
+void reportSlowest(benchmark::State& state, std::vector<double> slowest, std::vector<double> cpuSlowest) {
+  std::sort(slowest.begin(), slowest.end());
+  std::sort(cpuSlowest.begin(), cpuSlowest.end());
+  state.counters["max_ms"] = slowest.back();
+  state.counters["p50_max_ms"] = slowest[slowest.size() / 2];
+  state.counters["cpu_max_ms"] = cpuSlowest.back();
+  state.counters["cpu_p50_max_ms"] = cpuSlowest[cpuSlowest.size() / 2];
+}
+
+// A wheel burst over the centre of a shown 1920x1080 view: 30 steps of +0.1 zoom a frame apart,
+// crossing tile levels, with the render jobs landing as they finish. Counters: the longest busy
+// stretch of the UI thread over the burst and until the view is at rest (max_ms), and the time from
+// the burst settling to the end of the frame that shows it sharp (settled_to_sharp_ms).
+void BM_LiveWheelZoom(benchmark::State& state) {
+  Scene& s = liveScene();
+  const Camera start = s.fitted();
+  for (int i = 0; i <= 30; ++i) s.warm(Camera{start.centre, start.zoom + 0.1 * i, 0.0});
+  const QPointF centre = s.centre();
+  std::vector<double> slowest, cpuSlowest, toSharp;
+  BusyStretches busy;
+  for (auto _ : state) {
+    restLive(s, start);
+    std::vector<std::function<void()>> steps;
+    double settledAt = 0.0;
+    qint64 rendersAtSettle = 0;
+    std::vector<std::pair<double, qint64>> paints;
+    for (int i = 0; i < 30; ++i) {
+      steps.push_back([&s, centre] {
+        QWheelEvent event(centre, s.view.mapToGlobal(centre), QPoint(0, 20), QPoint(0, 20), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&s.view, &event);
+      });
+    }
+    // Started after the view's own settle timer, with the same delay: fires just after it.
+    steps.back() = [&, last = steps.back()] {
+      last();
+      QTimer::singleShot(GestureRouter::kWheelSettleMs, Qt::PreciseTimer, &s.view, [&] {
+        settledAt = busy.nowMs();
+        rendersAtSettle = s.view.vectorRenderCount();
+      });
+    };
+    struct PaintWatch : QObject {
+      std::function<void()> seen;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) seen();
+        return false;
+      }
+    } watch;
+    watch.seen = [&] { paints.emplace_back(busy.nowMs(), s.view.vectorRenderCount()); };
+    s.view.installEventFilter(&watch);
+    runLive(s, steps, busy);
+    s.view.removeEventFilter(&watch);
+    slowest.push_back(busy.longestWallMs());
+    cpuSlowest.push_back(busy.longestCpuMs());
+    for (const auto& [at, renders] : paints) {
+      if (settledAt > 0.0 && at >= settledAt && renders > rendersAtSettle) {
+        toSharp.push_back(busy.endOfStretchAt(at) - settledAt);
+        break;
+      }
+    }
+  }
+  reportSlowest(state, slowest, cpuSlowest);
+  std::sort(toSharp.begin(), toSharp.end());
+  state.counters["settled_to_sharp_ms"] = toSharp.empty() ? -1.0 : toSharp[toSharp.size() / 2];
+  state.counters["settled_to_sharp_max_ms"] = toSharp.empty() ? -1.0 : toSharp.back();
+  restLive(s, start);
+}
+BENCHMARK(BM_LiveWheelZoom)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A shown 1920x1080 window dragged smaller by 10x6 pixels a frame for 30 frames, then back to
+// 1920x1080 the same way. Counter: the longest busy stretch of the UI thread (max_ms).
+void BM_LiveResize(benchmark::State& state) {
+  Scene& s = liveScene();
+  const Camera start = s.fitted();
+  s.warm(start);
+  std::vector<double> slowest, cpuSlowest;
+  BusyStretches busy;
+  for (auto _ : state) {
+    s.view.resize(s.size);
+    restLive(s, start);
+    std::vector<std::function<void()>> steps;
+    for (int i = 1; i <= 60; ++i) {
+      const int k = i <= 30 ? i : 60 - i;
+      steps.push_back([&s, k] { s.view.resize(s.size - QSize(10 * k, 6 * k)); });
+    }
+    runLive(s, steps, busy);
+    slowest.push_back(busy.longestWallMs());
+    cpuSlowest.push_back(busy.longestCpuMs());
+  }
+  reportSlowest(state, slowest, cpuSlowest);
+  s.view.resize(s.size);
+  restLive(s, start);
+}
+BENCHMARK(BM_LiveResize)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Glib's event loop signals a wake only after the work it woke for: the busy stretches are
+  // timed on Qt's own loop, which signals it before.
+  setenv("QT_NO_GLIB", "1", 1);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  live.reset();
   return 0;
 }

@@ -1,6 +1,7 @@
 // The loaded map screen at 1280x800, headless, driven by real events: pointer moves over the map
 // and keystrokes in the drawer's search field. Each event is timed on its own; the counters give
 // the median and 95th percentile per event.
+#include "BusyStretches.h"
 #include "SplitEdges.h"
 #include "app/MyApp.h"
 #include "data/GeoJsonLoader.h"
@@ -16,11 +17,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -218,7 +221,10 @@ void BM_PointerMoveToRepaintedFrame(benchmark::State& state) {
     s.move(flip ? a : b);
     QElapsedTimer guard;
     guard.start();
-    while (s.counter.paints == before && guard.elapsed() < 1000) QCoreApplication::processEvents();
+    // Waiting sleeps: the CPU column is what the UI thread spends, the render job on its own thread.
+    while (s.counter.paints == before && guard.elapsed() < 1000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     us.stop(timer);
     if (s.counter.paints == before) {
       state.SkipWithError("the move did not repaint the map");
@@ -228,6 +234,51 @@ void BM_PointerMoveToRepaintedFrame(benchmark::State& state) {
   report(state, us);
 }
 BENCHMARK(BM_PointerMoveToRepaintedFrame)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// 200 pointer moves across the middle of the map, one every 8 ms, on the boundaries with every
+// edge split in 16, the screen's hover restyles rendered and landing as they finish. Counter: the
+// longest busy stretch of the UI thread until nothing is on its way (max_ms).
+void BM_SlowestHoverFrameEdgesSplit16(benchmark::State& state) {
+  Screen* s = splitScreen();
+  if (!s || s->app.state().municipios()->empty()) {
+    state.SkipWithError("the split boundaries did not load");
+    return;
+  }
+  const QRect box(s->view()->mapTo(s->view()->window(), QPoint(0, 0)), s->view()->size());
+  std::vector<double> slowest, cpuSlowest;
+  BusyStretches busy;
+  for (auto _ : state) {
+    QEventLoop loop;
+    QTimer moves;
+    moves.setTimerType(Qt::PreciseTimer);
+    moves.setInterval(8);
+    int next = 0, quiet = 0;
+    QObject::connect(&moves, &QTimer::timeout, &loop, [&] {
+      if (next < 200) {
+        const double x = box.left() + box.width() * (0.1 + 0.8 * (next % 100) / 100.0);
+        const double y = box.top() + box.height() * (next < 100 ? 0.45 : 0.55);
+        s->move(QPointF(x, y));
+        ++next;
+      } else if (s->view()->vectorsPending()) {
+        quiet = 0;
+      } else if (++quiet > 30) {
+        loop.quit();
+      }
+    });
+    busy.clear();
+    moves.start();
+    loop.exec();
+    slowest.push_back(busy.longestWallMs());
+    cpuSlowest.push_back(busy.longestCpuMs());
+  }
+  std::sort(slowest.begin(), slowest.end());
+  std::sort(cpuSlowest.begin(), cpuSlowest.end());
+  state.counters["max_ms"] = slowest.back();
+  state.counters["p50_max_ms"] = slowest[slowest.size() / 2];
+  state.counters["cpu_max_ms"] = cpuSlowest.back();
+  state.counters["cpu_p50_max_ms"] = cpuSlowest[cpuSlowest.size() / 2];
+}
+BENCHMARK(BM_SlowestHoverFrameEdgesSplit16)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Keystrokes in the open drawer's search field: "tam", then three backspaces, over and over; each
 // is timed to the end of the rebuild that updates the list.
@@ -273,6 +324,9 @@ BENCHMARK(BM_KeystrokeToListUpdated)->Iterations(300)->Unit(benchmark::kMicrosec
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Glib's event loop signals a wake only after the work it woke for: the busy stretches are
+  // timed on Qt's own loop, which signals it before.
+  setenv("QT_NO_GLIB", "1", 1);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

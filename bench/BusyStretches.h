@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QThread>
+
+#include <ctime>
+#include <vector>
+
+// The UI thread's busy stretches: from each wake of its event loop to its next wait, on the wall
+// clock and on the thread's CPU clock. The longest is the longest the screen could not show a
+// new frame.
+class BusyStretches : public QObject {
+ public:
+  BusyStretches() {
+    m_wall.start();
+    auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+      if (m_busy) return;
+      m_busy = true;
+      m_wallStart = m_wall.nsecsElapsed();
+      m_cpuStart = cpuNs();
+    });
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      if (!m_busy) return;
+      m_busy = false;
+      const qint64 end = m_wall.nsecsElapsed();
+      wallMs.push_back(double(end - m_wallStart) / 1e6);
+      cpuMs.push_back(double(cpuNs() - m_cpuStart) / 1e6);
+      endsMs.push_back(double(end) / 1e6);
+    });
+  }
+  void clear() {
+    wallMs.clear();
+    cpuMs.clear();
+    endsMs.clear();
+  }
+  // Milliseconds on this tracker's clock.
+  double nowMs() const { return double(m_wall.nsecsElapsed()) / 1e6; }
+  // Where the stretch that is busy at `ms` ends.
+  double endOfStretchAt(double ms) const {
+    for (double end : endsMs) {
+      if (end >= ms) return end;
+    }
+    return nowMs();
+  }
+  double longestWallMs() const { return longest(wallMs); }
+  double longestCpuMs() const { return longest(cpuMs); }
+
+  std::vector<double> wallMs;
+  std::vector<double> cpuMs;
+  std::vector<double> endsMs;
+
+ private:
+  static qint64 cpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  }
+  static double longest(const std::vector<double>& v) {
+    double most = 0.0;
+    for (double x : v) most = x > most ? x : most;
+    return most;
+  }
+
+  QElapsedTimer m_wall;
+  bool m_busy = false;
+  qint64 m_wallStart = 0;
+  qint64 m_cpuStart = 0;
+};
