@@ -404,8 +404,9 @@ void vectorRenders(benchmark::State& state, Scene& s) {
     renderer.request(std::move(scene));
     VectorRenderer::pool().waitForDone();
     times.push_back(timer.elapsedMs());
+    // The result is let go of, as a view lets go of the image it replaces.
+    QCoreApplication::sendPostedEvents();
   }
-  QCoreApplication::sendPostedEvents();
   report(state, s.vertices, times);
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 
-// A large image painted every frame. Its memory asks the kernel for huge pages where it can:
-// touching megabytes of fresh 4 KiB pages costs more than painting them on a virtual machine.
+// A large image painted every frame. Its pixels are undefined: its memory may be that of an image
+// of its size let go of before. Fresh memory asks the kernel for huge pages where it can: touching
+// megabytes of fresh 4 KiB pages costs more than painting them on a virtual machine.
 QImage newFrameImage(QSize pixels, QImage::Format format);

@@ -84,8 +84,8 @@ quint64 VectorRenderer::request(VectorScene scene) {
       if (!paintScene(scene, channel->painter, render.image, whole, stale)) return;
     }
     // Parts are painted where they lie on a canvas of the whole's size: the raster engine cuts paths
-    // to its device, and on a smaller one antialiased edges would come out a level apart. Its pages
-    // are faulted in only where parts lie, and given back with it.
+    // to its device, and on a smaller one antialiased edges would come out a level apart. Only the
+    // parts' areas are cleared and read.
     QImage canvas = newFrameImage(scene.parts.empty() ? QSize() : pixels, QImage::Format_ARGB32_Premultiplied);
     canvas.setDevicePixelRatio(ratio);
     for (const QRect& part : scene.parts) {
