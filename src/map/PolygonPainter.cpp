@@ -50,7 +50,7 @@ void PolygonPainter::slicePolygon(const PolygonSnapshot& snapshot, size_t index,
   }
 }
 
-void PolygonPainter::paintBand(const PolygonSnapshot& snapshot, int band, QPainter& painter) {
+void PolygonPainter::paintBand(const PolygonSnapshot& snapshot, int band, QPainter& painter, Scratch& scratch) const {
   const std::vector<BandSlicer::Piece>& fills = m_fills.pieces(band);
   const std::vector<BandSlicer::Piece>& borders = m_borders.pieces(band);
   if (fills.empty() && borders.empty()) return;
@@ -60,42 +60,50 @@ void PolygonPainter::paintBand(const PolygonSnapshot& snapshot, int band, QPaint
   painter.setClipRect(QRect(-kClipReach, top, 2 * kClipReach, int(kBandHeight)), Qt::IntersectClip);
   // Each ring is its own subpath; the rasteriser cuts holes by the even-odd rule. The pieces of
   // one polygon follow each other, polygons in order: a polygon's fill, then its border.
-  const auto pathOf = [this](const std::vector<BandSlicer::Piece>& pieces, const std::vector<QPointF>& points,
-                             size_t& i, size_t tag) {
-    m_path.clear();
-    m_path.setFillRule(Qt::OddEvenFill);
+  QPainterPath& path = scratch.path;
+  const auto pathOf = [&path](const std::vector<BandSlicer::Piece>& pieces, const std::vector<QPointF>& points,
+                              size_t& i, size_t tag) {
+    path.clear();
+    path.setFillRule(Qt::OddEvenFill);
     for (; i < pieces.size() && pieces[i].tag == tag; ++i) {
       const BandSlicer::Piece& piece = pieces[i];
-      m_path.moveTo(points[piece.begin]);
-      for (size_t k = piece.begin + 1; k < piece.end; ++k) m_path.lineTo(points[k]);
-      m_path.closeSubpath();
+      path.moveTo(points[piece.begin]);
+      for (size_t k = piece.begin + 1; k < piece.end; ++k) path.lineTo(points[k]);
+      path.closeSubpath();
     }
-    return !m_path.isEmpty();
+    return !path.isEmpty();
   };
   size_t i = 0, j = 0;
   while (i < fills.size() || j < borders.size()) {
     const size_t tag = std::min(i < fills.size() ? fills[i].tag : SIZE_MAX,
                                 j < borders.size() ? borders[j].tag : SIZE_MAX);
     const PolygonDesc& desc = snapshot.polygons[tag];
-    if (pathOf(fills, m_fills.points(band), i, tag)) painter.fillPath(m_path, desc.fillColor);
+    if (pathOf(fills, m_fills.points(band), i, tag)) painter.fillPath(path, desc.fillColor);
     if (HairlineStroke::suits(painter, desc.borderColor, desc.borderWidth)) {
       const std::vector<QPointF>& points = m_borders.points(band);
       for (; j < borders.size() && borders[j].tag == tag; ++j) {
-        m_hairlines.stroke(painter, points.data() + borders[j].begin, borders[j].end - borders[j].begin,
+        scratch.hairlines.stroke(painter, points.data() + borders[j].begin, borders[j].end - borders[j].begin,
                            desc.borderColor, desc.borderWidth);
       }
     } else if (pathOf(borders, m_borders.points(band), j, tag)) {
-      painter.strokePath(m_path, QPen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join));
+      painter.strokePath(path, QPen(desc.borderColor, desc.borderWidth, Qt::SolidLine, desc.cap, desc.join));
     }
   }
   painter.restore();
 }
 
 void PolygonPainter::paint(QPainter& painter, const MapTransform& transform, const PolygonSnapshot& snapshot) {
-  const QRectF view(QPointF(0, 0), transform.viewSize());
-  QRectF wanted = view;
+  QRectF wanted(QPointF(0, 0), transform.viewSize());
   if (painter.hasClipping()) wanted &= painter.clipBoundingRect();
   if (wanted.isEmpty()) return;
+  prepare(transform, snapshot, wanted, painter.device()->devicePixelRatioF());
+  paintRows(painter, snapshot, m_fills.first() * kBandHeight, (m_fills.last() + 1) * kBandHeight, m_scratch);
+}
+
+void PolygonPainter::prepare(const MapTransform& transform, const PolygonSnapshot& snapshot, const QRectF& wantedArea,
+                             qreal pixelRatio) {
+  const QRectF view(QPointF(0, 0), transform.viewSize());
+  const QRectF wanted = wantedArea & view;
   double widest = 0.0;
   for (const PolygonDesc& d : snapshot.polygons) {
     if (isBordered(d)) widest = std::max(widest, d.borderWidth);
@@ -105,19 +113,28 @@ void PolygonPainter::paint(QPainter& painter, const MapTransform& transform, con
   // edges. Rings beyond `reach` add nothing to the wanted part.
   const QRectF area = view.adjusted(-overlap - 2.0, -overlap - 2.0, overlap + 2.0, overlap + 2.0);
   const QRectF reach = wanted.adjusted(-overlap, -overlap, overlap, overlap);
-  const int first = int(std::floor(wanted.top() / kBandHeight));
-  const int last = int(std::ceil(wanted.bottom() / kBandHeight)) - 1;
+  int first = int(std::floor(wanted.top() / kBandHeight));
+  int last = int(std::ceil(wanted.bottom() / kBandHeight)) - 1;
+  if (wanted.isEmpty()) last = first - 1;
   m_fills.reset(0.0, kBandHeight, overlap, first, last);
   m_borders.reset(0.0, kBandHeight, overlap, first, last);
+  if (wanted.isEmpty()) return;
   const QTransform t = transform.worldToScreen(0.0);
-  const int level = ProjectedRing::levelFor(transform.camera().zoom, painter.device()->devicePixelRatioF());
+  const int level = ProjectedRing::levelFor(transform.camera().zoom, pixelRatio);
   for (size_t i = 0; i < snapshot.polygons.size(); ++i) {
     const PolygonDesc& desc = snapshot.polygons[i];
     if (isFilled(desc)) slicePolygon(snapshot, i, t, level, area, reach, m_fills);
     if (isBordered(desc)) slicePolygon(snapshot, i, t, level - kBorderLevelsBelow, area, reach, m_borders);
   }
+}
+
+void PolygonPainter::paintRows(QPainter& painter, const PolygonSnapshot& snapshot, double top, double bottom,
+                               Scratch& scratch) const {
+  const int first = std::max(m_fills.first(), int(std::floor(top / kBandHeight)));
+  const int last = std::min(m_fills.last(), int(std::ceil(bottom / kBandHeight)) - 1);
+  if (first > last) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  for (int band = first; band <= last; ++band) paintBand(snapshot, band, painter);
+  for (int band = first; band <= last; ++band) paintBand(snapshot, band, painter, scratch);
   painter.restore();
 }

@@ -35,27 +35,41 @@ struct PolygonSnapshot {
 
 // Paints a snapshot. Borders follow rings simplified further than fills: they are wider than what
 // that leaves out. What a part of the view shows does not depend on which part is painted, so
-// partial repaints match whole ones. Holds only buffers reused from one paint to the next; one
-// painter paints on one thread at a time.
+// partial repaints match whole ones. Painting is cut in two: `prepare` cuts the rings into bands,
+// on one thread; `paintRows` paints bands, on any number of threads at once, each with scratch of
+// its own, into rows that do not overlap.
 class PolygonPainter {
  public:
   // Height of the strips the layer is painted in: the rasteriser slows down sharply on one tall
   // shape with many edges.
   static constexpr double kBandHeight = 64.0;
 
+  // Buffers one thread paints with, reused from one paint to the next.
+  struct Scratch {
+    QPainterPath path;
+    HairlineStroke hairlines;
+  };
+
+  // Paints the painter's clip (or the whole view) on this thread.
   void paint(QPainter& painter, const MapTransform& transform, const PolygonSnapshot& snapshot);
+
+  // Cuts the rings for painting `wanted` (logical pixels of the view) at `pixelRatio`.
+  void prepare(const MapTransform& transform, const PolygonSnapshot& snapshot, const QRectF& wanted,
+               qreal pixelRatio);
+  // Paints the prepared bands within rows [top, bottom), which lie on band boundaries.
+  void paintRows(QPainter& painter, const PolygonSnapshot& snapshot, double top, double bottom,
+                 Scratch& scratch) const;
 
  private:
   // Cuts the polygon's rings that reach `reach`, simplified for `level`, into `slicer`'s bands.
   void slicePolygon(const PolygonSnapshot& snapshot, size_t index, const QTransform& t, int level,
                     const QRectF& area, const QRectF& reach, BandSlicer& slicer);
-  void paintBand(const PolygonSnapshot& snapshot, int band, QPainter& painter);
+  void paintBand(const PolygonSnapshot& snapshot, int band, QPainter& painter, Scratch& scratch) const;
 
   std::vector<QPointF> m_screen;
   std::vector<QPointF> m_clipped;
-  QPainterPath m_path;
   RingClipper m_clipper;
-  HairlineStroke m_hairlines;
   BandSlicer m_fills;
   BandSlicer m_borders;
+  Scratch m_scratch;
 };

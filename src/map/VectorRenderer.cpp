@@ -4,8 +4,12 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
 #include <malloc.h>
 #include <cstring>
 #include <mutex>
@@ -15,26 +19,96 @@ struct VectorRenderer::Channel {
   QObject* receiver = nullptr;  // none once the renderer is gone
   Landed landed;
   std::atomic<quint64> latest{0};
-  PolygonPainter painter;  // used by the job running, on the pool's thread only
+  std::vector<PolygonPainter> painters;  // one a layer; used by the job running, on the pool's thread only
 };
 
 namespace {
 
-// Paints `scene` into `image` within `area` (logical pixels), clearing it first; false when made
-// stale.
-bool paintScene(const VectorScene& scene, PolygonPainter& painter, QImage& image, const QRect& area,
-                const std::function<bool()>& stale) {
-  QPainter p(&image);
-  p.setClipRect(area);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.fillRect(area, Qt::transparent);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+// Rows of the image one strip thread paints at a time: a whole number of bands, so that each band
+// is painted by one thread, on a device of its own.
+constexpr double kStripHeight = 2 * PolygonPainter::kBandHeight;
+// How far a strip's device reaches beyond its rows, where it paints nothing: the raster engine cuts
+// lines at the edges of its device, and a line cut there comes out a level or so apart from the
+// same line on the whole image. A band's pieces reach less far than a band beyond its rows.
+constexpr double kStripReach = PolygonPainter::kBandHeight;
+
+// The threads besides a job's own that paint its strips.
+QThreadPool& stripPool() {
+  static QThreadPool* const threads = [] {
+    auto* made = new QThreadPool;
+    made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
+    made->setExpiryTimeout(-1);
+    return made;
+  }();
+  return *threads;
+}
+
+// Paints `areas` (logical pixels of the image) of `scene` into `image`, clearing them first; false
+// when made stale. The rings are cut into bands on this thread; the bands are painted strip by
+// strip on this thread and the strip threads at once, each strip on an image of its own over the
+// same memory: the raster engine paints a device from one thread at a time.
+bool paintScene(const VectorScene& scene, std::vector<PolygonPainter>& painters, QImage& image,
+                const std::vector<QRect>& areas, const std::function<bool()>& stale) {
   const MapTransform transform(scene.camera, scene.size);
-  for (const auto& layer : scene.layers) {
+  QRect wanted;
+  for (const QRect& area : areas) wanted |= area;
+  if (painters.size() < scene.layers.size()) painters.resize(scene.layers.size());
+  for (size_t i = 0; i < scene.layers.size(); ++i) {
     if (stale()) return false;
-    painter.paint(p, transform, *layer);
+    painters[i].prepare(transform, *scene.layers[i], wanted, scene.pixelRatio);
   }
-  return true;
+  const qreal ratio = scene.pixelRatio;
+  const int firstStrip = int(std::floor(wanted.top() / kStripHeight));
+  const int lastStrip = int(std::ceil((wanted.top() + wanted.height()) / kStripHeight)) - 1;
+  uchar* const bits = image.bits();
+  std::atomic<int> next{firstStrip};
+  std::atomic<bool> stopped{false};
+  const auto work = [&] {
+    PolygonPainter::Scratch scratch;
+    for (int s = next.fetch_add(1); s <= lastStrip; s = next.fetch_add(1)) {
+      if (stale()) {
+        stopped = true;
+        return;
+      }
+      const QRectF rows(0.0, s * kStripHeight, scene.size.width(), kStripHeight);
+      const auto deviceRow = [&](double y) { return std::clamp(qRound(y * ratio), 0, image.height()); };
+      if (deviceRow(rows.top()) >= deviceRow(rows.bottom())) continue;
+      const int y0 = deviceRow(rows.top() - kStripReach);
+      const int y1 = deviceRow(rows.bottom() + kStripReach);
+      QImage strip(bits + qsizetype(y0) * image.bytesPerLine(), image.width(), y1 - y0, image.bytesPerLine(),
+                   image.format());
+      strip.setDevicePixelRatio(ratio);
+      QPainter p(&strip);
+      p.translate(0.0, -y0 / ratio);
+      for (const QRect& area : areas) {
+        const QRectF cut = QRectF(area) & rows;
+        if (cut.isEmpty()) continue;
+        p.setClipRect(cut);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(cut, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (size_t i = 0; i < scene.layers.size(); ++i) {
+          painters[i].paintRows(p, *scene.layers[i], rows.top(), rows.bottom(), scratch);
+        }
+      }
+    }
+  };
+  std::mutex mutex;
+  std::condition_variable finished;
+  int running = std::min(stripPool().maxThreadCount(), lastStrip - firstStrip);
+  for (int i = running; i > 0; --i) {
+    stripPool().start([&] {
+      work();
+      // Notified under the lock: once `running` is seen at zero, all of this goes.
+      const std::lock_guard lock(mutex);
+      --running;
+      finished.notify_all();
+    });
+  }
+  work();
+  std::unique_lock lock(mutex);
+  finished.wait(lock, [&] { return running == 0; });
+  return !stopped && !stale();
 }
 
 }  // namespace
@@ -81,25 +155,27 @@ quint64 VectorRenderer::request(VectorScene scene) {
     if (scene.parts.empty()) {
       render.image = newFrameImage(pixels, QImage::Format_ARGB32_Premultiplied);
       render.image.setDevicePixelRatio(ratio);
-      if (!paintScene(scene, channel->painter, render.image, whole, stale)) return;
-    }
-    // Parts are painted where they lie on a canvas of the whole's size: the raster engine cuts paths
-    // to its device, and on a smaller one antialiased edges would come out a level apart. Only the
-    // parts' areas are cleared and read.
-    QImage canvas = newFrameImage(scene.parts.empty() ? QSize() : pixels, QImage::Format_ARGB32_Premultiplied);
-    canvas.setDevicePixelRatio(ratio);
-    for (const QRect& part : scene.parts) {
-      if (!paintScene(scene, channel->painter, canvas, part, stale)) return;
-      const QRect devicePart = QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toAlignedRect();
-      // Mapped too: a part can be as large as the whole, and once the allocator has handed out and
-      // taken back a block that size it keeps the next ones in this thread's arena for good.
-      QImage image = newFrameImage(devicePart.size(), QImage::Format_ARGB32_Premultiplied);
-      for (int y = 0; y < devicePart.height(); ++y) {
-        std::memcpy(image.scanLine(y), canvas.constScanLine(devicePart.top() + y) + devicePart.left() * 4,
-                    size_t(devicePart.width()) * 4);
+      if (!paintScene(scene, channel->painters, render.image, {whole}, stale)) return;
+    } else {
+      // Parts are painted where they lie on a canvas of the whole's size, in the same strips: the
+      // raster engine cuts paths to its device, and on another one antialiased edges would come out
+      // a level apart. Only the parts' areas are cleared and read.
+      QImage canvas = newFrameImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      canvas.setDevicePixelRatio(ratio);
+      if (!paintScene(scene, channel->painters, canvas, scene.parts, stale)) return;
+      for (const QRect& part : scene.parts) {
+        const QRect devicePart =
+            QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toAlignedRect();
+        // Mapped too: a part can be as large as the whole, and once the allocator has handed out
+        // and taken back a block that size it keeps the next ones in this thread's arena for good.
+        QImage image = newFrameImage(devicePart.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < devicePart.height(); ++y) {
+          std::memcpy(image.scanLine(y), canvas.constScanLine(devicePart.top() + y) + devicePart.left() * 4,
+                      size_t(devicePart.width()) * 4);
+        }
+        image.setDevicePixelRatio(ratio);
+        render.parts.emplace_back(devicePart, std::move(image));
       }
-      image.setDevicePixelRatio(ratio);
-      render.parts.emplace_back(devicePart, std::move(image));
     }
     const std::lock_guard lock(channel->mutex);
     if (!channel->receiver || stale()) return;
