@@ -489,8 +489,7 @@ void BM_LiveWheelZoom(benchmark::State& state) {
     restLive(s, start);
     std::vector<std::function<void()>> steps;
     double settledAt = 0.0;
-    qint64 rendersAtSettle = 0;
-    std::vector<std::pair<double, qint64>> paints;
+    std::vector<std::pair<double, bool>> paints;  // when, and whether no render job was on its way
     for (int i = 0; i < 30; ++i) {
       steps.push_back([&s, centre] {
         QWheelEvent event(centre, s.view.mapToGlobal(centre), QPoint(0, 20), QPoint(0, 20), Qt::NoButton,
@@ -503,7 +502,6 @@ void BM_LiveWheelZoom(benchmark::State& state) {
       last();
       QTimer::singleShot(GestureRouter::kWheelSettleMs, Qt::PreciseTimer, &s.view, [&] {
         settledAt = busy.nowMs();
-        rendersAtSettle = s.view.vectorRenderCount();
       });
     };
     struct PaintWatch : QObject {
@@ -513,14 +511,15 @@ void BM_LiveWheelZoom(benchmark::State& state) {
         return false;
       }
     } watch;
-    watch.seen = [&] { paints.emplace_back(busy.nowMs(), s.view.vectorRenderCount()); };
+    watch.seen = [&] { paints.emplace_back(busy.nowMs(), !s.view.vectorsPending()); };
     s.view.installEventFilter(&watch);
     runLive(s, steps, busy);
     s.view.removeEventFilter(&watch);
     slowest.push_back(busy.longestWallMs());
     cpuSlowest.push_back(busy.longestCpuMs());
-    for (const auto& [at, renders] : paints) {
-      if (settledAt > 0.0 && at >= settledAt && renders > rendersAtSettle) {
+    // The first frame at rest whose vector image was rendered for the camera it shows.
+    for (const auto& [at, current] : paints) {
+      if (settledAt > 0.0 && at >= settledAt && current) {
         toSharp.push_back(busy.endOfStretchAt(at) - settledAt);
         break;
       }

@@ -103,6 +103,14 @@ void MapView::setBackgroundColor(const QColor& color) {
 
 void MapView::baseChanged() {
   m_baseDirty = true;
+  // While the map moves, a whole repaint a frame at most: what changes faster (a wheel step
+  // between animation frames, a job landing) shows with the next frame, and the event loop gets
+  // its turn in between.
+  if (isMoving() && m_wholePaintMs && m_clock->nowMs() - *m_wholePaintMs < kFrameMs) {
+    m_wholePaintWaits = true;
+    scheduleFrame();
+    return;
+  }
   update();
 }
 
@@ -236,6 +244,7 @@ void MapView::paintEvent(QPaintEvent* event) {
     m_baseDirty = true;
   }
   if (m_baseDirty) {
+    m_wholePaintMs = m_clock->nowMs();
     m_base.setDevicePixelRatio(dpr);
     if (format != QImage::Format_RGB32) m_base.fill(Qt::transparent);
     QPainter base(&m_base);
@@ -278,8 +287,10 @@ void MapView::scheduleFrame() {
 
 void MapView::onFrame() {
   m_frameScheduled = false;
+  const bool waited = std::exchange(m_wholePaintWaits, false);
   if (m_animation.advance(m_clock->nowMs())) scheduleFrame();
   if (std::exchange(m_fadeFrameDue, false)) baseChanged();
+  if (waited && m_baseDirty) update();
 }
 
 void MapView::reportTap(QPointF screenPos) {

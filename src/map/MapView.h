@@ -146,6 +146,10 @@ class MapView : public QWidget, private GestureTarget {
   bool m_baseDirty = true;
   QRegion m_staleBase;  // part of m_base to paint again when the whole is not dirty
   bool m_frameScheduled = false;
+  // When the base was last painted whole, on the clock; whether a whole repaint waits for the next
+  // frame.
+  std::optional<qint64> m_wholePaintMs;
+  bool m_wholePaintWaits = false;
   // A base painted whole showed a tile fading in, or one painted in part may have: only a frame
   // that paints the whole base after the fade ends shows it finished everywhere.
   bool m_fadeFrameDue = false;
