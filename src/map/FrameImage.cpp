@@ -2,6 +2,7 @@
 
 #include "platform/HugePages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -15,33 +16,38 @@ struct Mapping {
   size_t bytes;
 };
 
-// Mappings let go of, kept for the next image of their size: a render job makes an image of the
-// view's size every time, and a fresh mapping's pages are zeroed by the kernel on first touch,
-// which costs more than painting them. Only a few are kept, so memory stays flat.
+// Mappings let go of, kept for the next images: a render job makes an image of the view's size
+// every time, and a fresh mapping's pages are zeroed by the kernel on first touch, which costs
+// more than painting them. An image takes the smallest kept that holds it, so the sizes a resize
+// passes through reuse the larger ones; only the largest few are kept, so memory stays flat.
 class Spares {
  public:
   static constexpr size_t kKept = 3;
 
   Mapping take(size_t bytes) {
     const std::lock_guard lock(m_mutex);
+    auto best = m_free.end();
     for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-      if (it->bytes == bytes) {
-        const Mapping found = *it;
-        m_free.erase(it);
-        return found;
+      if (it->bytes >= bytes && it->bytes <= 2 * bytes && (best == m_free.end() || it->bytes < best->bytes)) {
+        best = it;
       }
     }
-    return {nullptr, 0};
+    if (best == m_free.end()) return {nullptr, 0};
+    const Mapping found = *best;
+    m_free.erase(best);
+    return found;
   }
 
   void give(Mapping mapping) {
     std::unique_lock lock(m_mutex);
     m_free.push_back(mapping);
     if (m_free.size() <= kKept) return;
-    const Mapping oldest = m_free.front();
-    m_free.erase(m_free.begin());
+    const auto smallest = std::min_element(m_free.begin(), m_free.end(),
+                                           [](const Mapping& a, const Mapping& b) { return a.bytes < b.bytes; });
+    const Mapping dropped = *smallest;
+    m_free.erase(smallest);
     lock.unlock();
-    munmap(oldest.base, oldest.bytes);
+    munmap(dropped.base, dropped.bytes);
   }
 
  private:

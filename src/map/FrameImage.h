@@ -4,6 +4,6 @@
 #include <QSize>
 
 // A large image painted every frame. Its pixels are undefined: its memory may be that of an image
-// of its size let go of before. Fresh memory asks the kernel for huge pages where it can: touching
+// let go of before. Fresh memory asks the kernel for huge pages where it can: touching
 // megabytes of fresh 4 KiB pages costs more than painting them on a virtual machine.
 QImage newFrameImage(QSize pixels, QImage::Format format);
