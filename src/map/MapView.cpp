@@ -2,6 +2,7 @@
 
 #include "map/Attribution.h"
 #include "map/FrameImage.h"
+#include "map/StripPainting.h"
 #include "map/TileNetwork.h"
 
 #include <QAccessibleWidget>
@@ -14,6 +15,10 @@
 #include <utility>
 
 namespace {
+
+// Strips of the base frame. Images drawn scaled or turned are cut by a device's edges as lines
+// are, so strips reach beyond their rows as the vector layers' do.
+constexpr StripPainting kBaseStrips(128.0, 64.0);
 
 // Assistive technology reads the map as a diagram, under the name its owner gives it.
 QAccessibleInterface* mapAccessible(const QString& key, QObject* object) {
@@ -213,19 +218,35 @@ void MapView::resizeEvent(QResizeEvent* event) {
   baseChanged();
 }
 
-void MapView::paintBase(QPainter& painter, const MapTransform& transform, bool whole) {
-  const QRectF view(QPointF(0, 0), transform.viewSize());
-  painter.fillRect(view, m_background);
+void MapView::paintBase(const MapTransform& transform, bool whole) {
   // While the map is moving, frames may trade exactness for speed; the frame after is exact.
   const bool moving = isMoving();
   m_tiles->updateView(transform);
-  m_tiles->paint(painter, transform, !moving);
-  if (!m_vectorLayers.empty()) {
+  const TileDrawing tiles = m_tiles->drawing(transform, !moving);
+  const auto paint = [&](QPainter& painter, const QRectF& rows) {
+    painter.fillRect(rows, m_background);
+    tiles.paint(painter);
+    if (m_vectorLayers.empty()) return;
     if (m_vectors.hasImage()) {
       m_vectors.paint(painter, transform, moving);
     } else {
-      painter.fillRect(view, m_loadingShade);
+      painter.fillRect(rows, m_loadingShade);
     }
+  };
+  const QRectF view(QPointF(0, 0), transform.viewSize());
+  if (whole) {
+    // A whole frame's pixels come from several threads at once, so that its wall time stays
+    // within a frame on large screens.
+    kBaseStrips.paint(m_base, view, paint, [] { return false; });
+  } else {
+    QPainter base(&m_base);
+    base.setClipRegion(m_staleBase);
+    if (m_base.format() != QImage::Format_RGB32) {
+      base.setCompositionMode(QPainter::CompositionMode_Source);
+      base.fillRect(m_staleBase.boundingRect(), Qt::transparent);
+      base.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    paint(base, view);
   }
   // A fade seen here gets one more frame, so the frame after its end shows it finished. A partial
   // repaint at the fade's end paints its clip finished, not the rest: the whole frame stays due.
@@ -247,18 +268,10 @@ void MapView::paintEvent(QPaintEvent* event) {
     m_wholePaintMs = m_clock->nowMs();
     m_base.setDevicePixelRatio(dpr);
     if (format != QImage::Format_RGB32) m_base.fill(Qt::transparent);
-    QPainter base(&m_base);
-    paintBase(base, transform, true);
+    paintBase(transform, true);
     m_baseDirty = false;
   } else if (!m_staleBase.isEmpty()) {
-    QPainter base(&m_base);
-    base.setClipRegion(m_staleBase);
-    if (format != QImage::Format_RGB32) {
-      base.setCompositionMode(QPainter::CompositionMode_Source);
-      base.fillRect(m_staleBase.boundingRect(), Qt::transparent);
-      base.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    paintBase(base, transform, false);
+    paintBase(transform, false);
   }
   m_staleBase = QRegion();
   QPainter painter(this);

@@ -110,7 +110,8 @@ class MapView : public QWidget, private GestureTarget {
   void scheduleFrame();
   void onFrame();
   // `whole`: the base is painted entirely, not only within a clip.
-  void paintBase(QPainter& painter, const MapTransform& transform, bool whole);
+  // Paints the base image whole, or the stale part of it.
+  void paintBase(const MapTransform& transform, bool whole);
 
   Clock* m_clock;
   std::unique_ptr<QNetworkAccessManager> m_ownNetwork;

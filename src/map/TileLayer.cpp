@@ -19,42 +19,6 @@ QRectF squareOf(const TileId& t) {
 
 }  // namespace
 
-// Draws tile squares given in world pixels of one level.
-class TilePainter {
- public:
-  // Sets the painter's world transform; the caller saves and restores it.
-  TilePainter(QPainter& painter, const QTransform& toDevice)
-      : m_painter(painter), m_toDevice(toDevice), m_axisAligned(toDevice.type() <= QTransform::TxScale) {
-    m_painter.setWorldTransform(m_axisAligned ? QTransform() : toDevice);
-  }
-
-  // `source`: the part of `image` to draw, all of it when null.
-  void draw(const QRectF& square, const QImage& image, const QRectF& source = {}) const;
-  void setOpacity(double opacity) const { m_painter.setOpacity(opacity); }
-
- private:
-  QPainter& m_painter;
-  QTransform m_toDevice;
-  bool m_axisAligned;
-};
-
-void TilePainter::draw(const QRectF& square, const QImage& image, const QRectF& source) const {
-  const QRectF from = source.isNull() ? QRectF(image.rect()) : source;
-  if (!m_axisAligned) {
-    // Turned squares meet at edges that no whole pixel follows; half a pixel of overlap keeps
-    // the background from showing through where they meet.
-    const double margin = 0.5 / std::sqrt(std::abs(m_toDevice.determinant()));
-    m_painter.drawImage(square.adjusted(-margin, -margin, margin, margin), image, from);
-    return;
-  }
-  // Unfiltered scaling leaves a one-pixel seam between neighbours unless their shared edges
-  // fall on whole pixels.
-  const QRectF device = m_toDevice.mapRect(square);
-  const QRectF snapped(QPointF(std::round(device.left()), std::round(device.top())),
-                       QPointF(std::round(device.right()), std::round(device.bottom())));
-  m_painter.drawImage(snapped, image, from);
-}
-
 TileLayer::TileLayer(TileSource source, QNetworkAccessManager* network, Clock& clock,
                      QObject* parent)
     : MapLayer(parent), m_clock(clock), m_loader(std::move(source), network, clock) {
@@ -117,16 +81,18 @@ void TileLayer::paint(QPainter& painter, const MapTransform& transform) {
 }
 
 void TileLayer::paint(QPainter& painter, const MapTransform& transform, bool smooth) {
-  if (m_visible.empty()) return;
+  drawing(transform, smooth).paint(painter);
+}
+
+TileDrawing TileLayer::drawing(const MapTransform& transform, bool smooth) {
+  if (m_visible.empty()) return TileDrawing(QTransform(), smooth);
   const int z = m_visible.front().z;
   const qint64 now = m_clock.nowMs();
-  painter.save();
-  const TilePainter tiles(painter, transform.worldToScreen(z) * painter.worldTransform());
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  TileDrawing tiles(transform.worldToScreen(z), smooth);
   // Until a tile is fully in, or if it failed, what other levels hold of its square shows
   // beneath it.
   for (const TileId& t : m_visible) {
-    if (opacityOf(wrapped(t), now) < 1.0) paintStandIns(tiles, t);
+    if (opacityOf(wrapped(t), now) < 1.0) addStandIns(tiles, t);
   }
   for (const TileId& t : m_visible) {
     const TileId id = wrapped(t);
@@ -134,10 +100,9 @@ void TileLayer::paint(QPainter& painter, const MapTransform& transform, bool smo
     if (image.isNull()) continue;
     const double opacity = opacityOf(id, now);
     if (opacity <= 0.0) continue;
-    painter.setOpacity(opacity);
-    tiles.draw(squareOf(t), image);
+    tiles.add(squareOf(t), image, {}, opacity);
   }
-  painter.restore();
+  return tiles;
 }
 
 double TileLayer::opacityOf(const TileId& id, qint64 now) const {
@@ -147,8 +112,7 @@ double TileLayer::opacityOf(const TileId& id, qint64 now) const {
   return std::clamp(double(now - *fade) / kFadeMs, 0.0, 1.0);
 }
 
-void TileLayer::paintStandIns(const TilePainter& painter, const TileId& t) {
-  painter.setOpacity(1.0);
+void TileLayer::addStandIns(TileDrawing& drawing, const TileId& t) {
   const QRectF square = squareOf(t);
   // The nearest level above that holds the square, magnified.
   for (int up = 1; up <= t.z; ++up) {
@@ -158,14 +122,14 @@ void TileLayer::paintStandIns(const TilePainter& painter, const TileId& t) {
     if (image.isNull()) continue;
     const double side = double(image.width()) / scale;
     const QRectF source((t.x - parent.x * scale) * side, (t.y - parent.y * scale) * side, side, side);
-    painter.draw(square, image, source);
+    drawing.add(square, image, source, 1.0);
     break;
   }
   // Finer levels over it, shrunk: sharper where they reach.
-  paintChildren(painter, t, square, kStandInDepth);
+  addChildren(drawing, t, square, kStandInDepth);
 }
 
-void TileLayer::paintChildren(const TilePainter& painter, const TileId& t, const QRectF& square,
+void TileLayer::addChildren(TileDrawing& drawing, const TileId& t, const QRectF& square,
                               int depth) {
   if (depth == 0 || t.z >= kMaxTileZoom) return;
   const double half = square.width() / 2;
@@ -175,9 +139,9 @@ void TileLayer::paintChildren(const TilePainter& painter, const TileId& t, const
       const QRectF quarter(square.left() + dx * half, square.top() + dy * half, half, half);
       const QImage image = m_cache.find(wrapped(child));
       if (image.isNull()) {
-        paintChildren(painter, child, quarter, depth - 1);
+        addChildren(drawing, child, quarter, depth - 1);
       } else {
-        painter.draw(quarter, image);
+        drawing.add(quarter, image, {}, 1.0);
       }
     }
   }

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "map/MapLayer.h"
 #include "map/TileCache.h"
+#include "map/TileDrawing.h"
 #include "map/TileId.h"
 #include "map/TileLoader.h"
 
@@ -14,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-class TilePainter;
 
 // The raster tile pyramid at the camera zoom rounded to a whole level (tiles past the deepest
 // level magnified). Loaded tiles fade in over what the memory cache holds of their square from
@@ -44,6 +44,8 @@ class TileLayer : public MapLayer {
   void paint(QPainter& painter, const MapTransform& transform) override;
   // Without `smooth`, magnified or shrunk tiles are sampled, not filtered: cheaper while moving.
   void paint(QPainter& painter, const MapTransform& transform, bool smooth);
+  // What `paint` draws, to be painted later, on any thread.
+  TileDrawing drawing(const MapTransform& transform, bool smooth);
   // True while a tile is still fading in.
   bool isFading() const;
 
@@ -59,9 +61,9 @@ class TileLayer : public MapLayer {
   void holdWhileZoomingFast(double zoom);
   // 0 while not loaded, then rising to 1 over the fade.
   double opacityOf(const TileId& id, qint64 now) const;
-  // Paints over `t`'s square what coarser and finer levels hold of it.
-  void paintStandIns(const TilePainter& painter, const TileId& t);
-  void paintChildren(const TilePainter& painter, const TileId& t, const QRectF& square, int depth);
+  // Adds, under `t`'s square, what coarser and finer levels hold of it.
+  void addStandIns(TileDrawing& drawing, const TileId& t);
+  void addChildren(TileDrawing& drawing, const TileId& t, const QRectF& square, int depth);
 
   Clock& m_clock;
   TileCache m_cache;

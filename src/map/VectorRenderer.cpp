@@ -1,15 +1,12 @@
 #include "map/VectorRenderer.h"
 
 #include "map/FrameImage.h"
+#include "map/StripPainting.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 
-#include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <condition_variable>
 #include <malloc.h>
 #include <cstring>
 #include <mutex>
@@ -24,29 +21,11 @@ struct VectorRenderer::Channel {
 
 namespace {
 
-// Rows of the image one strip thread paints at a time: a whole number of bands, so that each band
-// is painted by one thread, on a device of its own.
-constexpr double kStripHeight = 2 * PolygonPainter::kBandHeight;
-// How far a strip's device reaches beyond its rows, where it paints nothing: the raster engine cuts
-// lines at the edges of its device, and a line cut there comes out a level or so apart from the
-// same line on the whole image. A band's pieces reach less far than a band beyond its rows.
-constexpr double kStripReach = PolygonPainter::kBandHeight;
-
-// The threads besides a job's own that paint its strips.
-QThreadPool& stripPool() {
-  static QThreadPool* const threads = [] {
-    auto* made = new QThreadPool;
-    made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
-    made->setExpiryTimeout(-1);
-    return made;
-  }();
-  return *threads;
-}
+// Strips of two bands: each band is painted by one thread.
+constexpr StripPainting kStrips(2 * PolygonPainter::kBandHeight, PolygonPainter::kBandHeight);
 
 // Paints `areas` (logical pixels of the image) of `scene` into `image`, clearing them first; false
-// when made stale. The rings are cut into bands on this thread; the bands are painted strip by
-// strip on this thread and the strip threads at once, each strip on an image of its own over the
-// same memory: the raster engine paints a device from one thread at a time.
+// when made stale. The rings are cut into bands on this thread, the bands painted in strips.
 bool paintScene(const VectorScene& scene, std::vector<PolygonPainter>& painters, QImage& image,
                 const std::vector<QRect>& areas, const std::function<bool()>& stale) {
   const MapTransform transform(scene.camera, scene.size);
@@ -57,58 +36,21 @@ bool paintScene(const VectorScene& scene, std::vector<PolygonPainter>& painters,
     if (stale()) return false;
     painters[i].prepare(transform, *scene.layers[i], wanted, scene.pixelRatio);
   }
-  const qreal ratio = scene.pixelRatio;
-  const int firstStrip = int(std::floor(wanted.top() / kStripHeight));
-  const int lastStrip = int(std::ceil((wanted.top() + wanted.height()) / kStripHeight)) - 1;
-  uchar* const bits = image.bits();
-  std::atomic<int> next{firstStrip};
-  std::atomic<bool> stopped{false};
-  const auto work = [&] {
+  const auto paintStrip = [&](QPainter& p, const QRectF& rows) {
     PolygonPainter::Scratch scratch;
-    for (int s = next.fetch_add(1); s <= lastStrip; s = next.fetch_add(1)) {
-      if (stale()) {
-        stopped = true;
-        return;
-      }
-      const QRectF rows(0.0, s * kStripHeight, scene.size.width(), kStripHeight);
-      const auto deviceRow = [&](double y) { return std::clamp(qRound(y * ratio), 0, image.height()); };
-      if (deviceRow(rows.top()) >= deviceRow(rows.bottom())) continue;
-      const int y0 = deviceRow(rows.top() - kStripReach);
-      const int y1 = deviceRow(rows.bottom() + kStripReach);
-      QImage strip(bits + qsizetype(y0) * image.bytesPerLine(), image.width(), y1 - y0, image.bytesPerLine(),
-                   image.format());
-      strip.setDevicePixelRatio(ratio);
-      QPainter p(&strip);
-      p.translate(0.0, -y0 / ratio);
-      for (const QRect& area : areas) {
-        const QRectF cut = QRectF(area) & rows;
-        if (cut.isEmpty()) continue;
-        p.setClipRect(cut);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(cut, Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        for (size_t i = 0; i < scene.layers.size(); ++i) {
-          painters[i].paintRows(p, *scene.layers[i], rows.top(), rows.bottom(), scratch);
-        }
+    for (const QRect& area : areas) {
+      const QRectF cut = QRectF(area) & rows;
+      if (cut.isEmpty()) continue;
+      p.setClipRect(cut);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(cut, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      for (size_t i = 0; i < scene.layers.size(); ++i) {
+        painters[i].paintRows(p, *scene.layers[i], rows.top(), rows.bottom(), scratch);
       }
     }
   };
-  std::mutex mutex;
-  std::condition_variable finished;
-  int running = std::min(stripPool().maxThreadCount(), lastStrip - firstStrip);
-  for (int i = running; i > 0; --i) {
-    stripPool().start([&] {
-      work();
-      // Notified under the lock: once `running` is seen at zero, all of this goes.
-      const std::lock_guard lock(mutex);
-      --running;
-      finished.notify_all();
-    });
-  }
-  work();
-  std::unique_lock lock(mutex);
-  finished.wait(lock, [&] { return running == 0; });
-  return !stopped && !stale();
+  return kStrips.paint(image, QRectF(wanted), paintStrip, stale) && !stale();
 }
 
 }  // namespace
