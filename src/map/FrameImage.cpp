@@ -14,15 +14,16 @@ namespace {
 struct Mapping {
   void* base;
   size_t bytes;
+  bool resident;  // every page touched: kept, it adds nothing to the memory in use
 };
 
 // Mappings let go of, kept for the next images: a render job makes an image of the view's size
 // every time, and a fresh mapping's pages are zeroed by the kernel on first touch, which costs
 // more than painting them. An image takes the smallest kept that holds it, so the sizes a resize
-// passes through reuse the larger ones; only the largest few are kept, so memory stays flat.
+// passes through reuse the larger ones; only the largest two are kept, so memory stays flat.
 class Spares {
  public:
-  static constexpr size_t kKept = 3;
+  static constexpr size_t kKept = 2;
 
   Mapping take(size_t bytes) {
     const std::lock_guard lock(m_mutex);
@@ -32,13 +33,17 @@ class Spares {
         best = it;
       }
     }
-    if (best == m_free.end()) return {nullptr, 0};
+    if (best == m_free.end()) return {nullptr, 0, false};
     const Mapping found = *best;
     m_free.erase(best);
     return found;
   }
 
   void give(Mapping mapping) {
+    if (!mapping.resident) {
+      munmap(mapping.base, mapping.bytes);
+      return;
+    }
     std::unique_lock lock(m_mutex);
     m_free.push_back(mapping);
     if (m_free.size() <= kKept) return;
@@ -73,7 +78,7 @@ constexpr size_t kMappedFrom = size_t(1) << 20;
 
 // Mapped apart from the heap: images made on the render thread and let go on the UI thread, at
 // several sizes, would otherwise leave the allocator's arenas holding megabytes no one uses.
-QImage newFrameImage(QSize pixels, QImage::Format format) {
+QImage newFrameImage(QSize pixels, QImage::Format format, bool paintedWhole) {
   const int depth = QImage::toPixelFormat(format).bitsPerPixel();
   if (pixels.isEmpty() || depth != 32) return QImage(pixels, format);
   const size_t bytesPerLine = size_t(pixels.width()) * 4;
@@ -86,7 +91,7 @@ QImage newFrameImage(QSize pixels, QImage::Format format) {
   if (!mapping.base) {
     void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return QImage(pixels, format);
-    mapping = {base, mapped};
+    mapping = {base, mapped, paintedWhole};
     hugepages::advise(alignedStart(base), rounded);
   }
   return QImage(

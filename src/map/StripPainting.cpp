@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 
@@ -15,6 +16,9 @@ namespace {
 // busy with one leaves the others' strips to their own threads.
 QThreadPool& stripThreads() {
   static QThreadPool* const threads = [] {
+    // As for the render thread: strip threads allocate from the arenas there are, not from arenas
+    // of their own that would each keep megabytes free.
+    mallopt(M_ARENA_MAX, 1);
     auto* made = new QThreadPool;
     made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
     made->setExpiryTimeout(-1);

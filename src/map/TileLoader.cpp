@@ -4,6 +4,7 @@
 #include "platform/DebugLog.h"
 
 #include <QAbstractNetworkCache>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDateTime>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -81,7 +82,7 @@ class TileRequest : public QObject {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(TileLoader::kMaxRedirects);
-    if (m_loader.m_tls) request.setSslConfiguration(*m_loader.m_tls);
+    if (const std::optional<QSslConfiguration> tls = m_loader.m_tls.result()) request.setSslConfiguration(*tls);
     m_reply = m_loader.m_network->get(request);
     connect(m_reply, &QNetworkReply::finished, this, &TileRequest::onFinished);
     // An oversized answer is caught by its announced length or by the bytes waiting, before it
@@ -203,7 +204,12 @@ TileLoader::TileLoader(TileSource source, QNetworkAccessManager* network, Clock&
       m_source(std::move(source)),
       m_network(network),
       m_clock(clock),
-      m_tls(tileTlsConfiguration()) {}
+      m_tls(tileTlsNamed() ? QtConcurrent::run(tileTlsConfiguration)
+                           : QtFuture::makeReadyFuture(std::optional<QSslConfiguration>())) {
+  if (m_tls.isFinished()) return;
+  connect(&m_tlsRead, &QFutureWatcherBase::finished, this, &TileLoader::schedulePump);
+  m_tlsRead.setFuture(m_tls);
+}
 
 TileLoader::~TileLoader() {
   const QList<TileRequest*> requests = m_requests.values();
@@ -277,6 +283,7 @@ void TileLoader::schedulePump() {
 
 void TileLoader::pump() {
   m_pumpDue = false;
+  if (!m_tls.isFinished()) return;
   const qint64 now = m_clock.nowMs();
   QList<TileId> refused;
   QList<TileRequest*> toSend;

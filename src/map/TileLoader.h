@@ -4,6 +4,8 @@
 #include "map/TileId.h"
 #include "map/TileSource.h"
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -86,7 +88,10 @@ class TileLoader : public QObject {
   TileSource m_source;
   QNetworkAccessManager* m_network;
   Clock& m_clock;
-  std::optional<QSslConfiguration> m_tls;
+  // Certificates named by the environment are read on a worker: a bundle and a folder of them
+  // take hundreds of milliseconds. Requests wait in their queues until they are in.
+  QFuture<std::optional<QSslConfiguration>> m_tls;
+  QFutureWatcher<std::optional<QSslConfiguration>> m_tlsRead;
   QHash<TileId, TileRequest*> m_requests;  // every request alive, wanted or not
   QHash<QString, Host> m_hosts;
   qint64 m_heldUntil = 0;

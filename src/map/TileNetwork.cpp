@@ -23,6 +23,8 @@ std::unique_ptr<QNetworkAccessManager> makeTileNetwork() {
   return network;
 }
 
+bool tileTlsNamed() { return qEnvironmentVariableIsSet("SSL_CERT_FILE") || qEnvironmentVariableIsSet("SSL_CERT_DIR"); }
+
 std::optional<QSslConfiguration> tileTlsConfiguration() {
   QList<QSslCertificate> extra;
   const QString file = qEnvironmentVariable("SSL_CERT_FILE");

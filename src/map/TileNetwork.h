@@ -21,3 +21,5 @@ std::unique_ptr<QNetworkAccessManager> makeTileNetwork();
 // they do for OpenSSL's tools): the system's trusted certificates and those. None when neither is
 // set or they hold no certificate; verification stays as it is either way.
 std::optional<QSslConfiguration> tileTlsConfiguration();
+// Whether SSL_CERT_FILE or SSL_CERT_DIR is set, so that `tileTlsConfiguration` has files to read.
+bool tileTlsNamed();

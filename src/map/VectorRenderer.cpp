@@ -102,7 +102,7 @@ quint64 VectorRenderer::request(VectorScene scene) {
       // Parts are painted where they lie on a canvas of the whole's size, in the same strips: the
       // raster engine cuts paths to its device, and on another one antialiased edges would come out
       // a level apart. Only the parts' areas are cleared and read.
-      QImage canvas = newFrameImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      QImage canvas = newFrameImage(pixels, QImage::Format_ARGB32_Premultiplied, false);
       canvas.setDevicePixelRatio(ratio);
       if (!paintScene(scene, channel->painters, canvas, scene.parts, stale)) return;
       for (const QRect& part : scene.parts) {
