@@ -9,7 +9,7 @@ packages=(cmake g++ ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libxkbcommon-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-material-design-icons-iconfont
-  xvfb xdotool imagemagick
+  xvfb xdotool imagemagick python3-numpy python3-pil
   clang libclang-rt-14-dev
   desktop-file-utils appstream appstream-util dpkg-dev librsvg2-bin
   lintian devscripts man-db x11-utils)
