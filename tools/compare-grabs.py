@@ -114,7 +114,8 @@ def main():
         within = mean < 16 and over < 0.01 * max(near_count, 1)
         identical = not away.any()
         failed |= not (identical and within)
-        verdict = ("identical away" if identical else f"AWAY DIFFERS ({box(away)})") + \
+        verdict = ("identical away" if identical else
+                   f"AWAY DIFFERS (by up to {int(difference[away].max())}, {box(away)})") + \
             ("; borders within tolerance" if within else "; BORDERS OUT OF TOLERANCE")
         print(f"{state:<10} {difference.size:>9} {int(away.sum()):>7} {near_count:>8} {differing:>7} "
               f"{int(near_diff.max()) if near_count else 0:>4} {mean:>6.2f} {over:>7}  {verdict}")
