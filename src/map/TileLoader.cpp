@@ -212,6 +212,9 @@ TileLoader::TileLoader(TileSource source, QNetworkAccessManager* network, Clock&
 }
 
 TileLoader::~TileLoader() {
+  // The certificates' reading must not outlive the loader: once the application goes, so does the
+  // TLS library's state it is building.
+  m_tls.waitForFinished();
   const QList<TileRequest*> requests = m_requests.values();
   m_requests.clear();
   m_hosts.clear();
