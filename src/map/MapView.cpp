@@ -221,8 +221,11 @@ void MapView::resizeEvent(QResizeEvent* event) {
 void MapView::paintBase(const MapTransform& transform, bool whole) {
   // While the map is moving, frames may trade exactness for speed; the frame after is exact.
   const bool moving = isMoving();
+  // One reading of the clock for the tiles' opacities and for whether a fade goes on: painting a
+  // whole frame takes a while, and a fade ending meanwhile would not get its finished frame.
+  const qint64 now = m_clock->nowMs();
   m_tiles->updateView(transform);
-  const TileDrawing tiles = m_tiles->drawing(transform, !moving);
+  const TileDrawing tiles = m_tiles->drawing(transform, !moving, now);
   const auto paint = [&](QPainter& painter, const QRectF& rows) {
     painter.fillRect(rows, m_background);
     tiles.paint(painter);
@@ -250,7 +253,7 @@ void MapView::paintBase(const MapTransform& transform, bool whole) {
   }
   // A fade seen here gets one more frame, so the frame after its end shows it finished. A partial
   // repaint at the fade's end paints its clip finished, not the rest: the whole frame stays due.
-  m_fadeFrameDue = (!whole && m_fadeFrameDue) || m_tiles->isFading();
+  m_fadeFrameDue = (!whole && m_fadeFrameDue) || m_tiles->isFading(now);
   if (m_fadeFrameDue) scheduleFrame();
 }
 

@@ -81,13 +81,12 @@ void TileLayer::paint(QPainter& painter, const MapTransform& transform) {
 }
 
 void TileLayer::paint(QPainter& painter, const MapTransform& transform, bool smooth) {
-  drawing(transform, smooth).paint(painter);
+  drawing(transform, smooth, m_clock.nowMs()).paint(painter);
 }
 
-TileDrawing TileLayer::drawing(const MapTransform& transform, bool smooth) {
+TileDrawing TileLayer::drawing(const MapTransform& transform, bool smooth, qint64 now) {
   if (m_visible.empty()) return TileDrawing(QTransform(), smooth);
   const int z = m_visible.front().z;
-  const qint64 now = m_clock.nowMs();
   TileDrawing tiles(transform.worldToScreen(z), smooth);
   // Until a tile is fully in, or if it failed, what other levels hold of its square shows
   // beneath it.
@@ -147,8 +146,7 @@ void TileLayer::addChildren(TileDrawing& drawing, const TileId& t, const QRectF&
   }
 }
 
-bool TileLayer::isFading() const {
-  const qint64 now = m_clock.nowMs();
+bool TileLayer::isFading(qint64 now) const {
   return std::any_of(m_fadeStart.cbegin(), m_fadeStart.cend(),
                      [now](qint64 start) { return now - start < kFadeMs; });
 }

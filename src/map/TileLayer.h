@@ -44,10 +44,10 @@ class TileLayer : public MapLayer {
   void paint(QPainter& painter, const MapTransform& transform) override;
   // Without `smooth`, magnified or shrunk tiles are sampled, not filtered: cheaper while moving.
   void paint(QPainter& painter, const MapTransform& transform, bool smooth);
-  // What `paint` draws, to be painted later, on any thread.
-  TileDrawing drawing(const MapTransform& transform, bool smooth);
-  // True while a tile is still fading in.
-  bool isFading() const;
+  // What `paint` draws at `now` on the clock, to be painted later, on any thread.
+  TileDrawing drawing(const MapTransform& transform, bool smooth, qint64 now);
+  // True while a tile is still fading in at `now`.
+  bool isFading(qint64 now) const;
 
   // Tiles the current view wants, as drawn (columns may lie outside the world and wrap).
   const std::vector<TileId>& visibleTiles() const { return m_visible; }

@@ -35,6 +35,24 @@ PolygonDesc filled(std::shared_ptr<const Ring> ring, QColor colour,
   return {std::move(ring), std::move(holes), colour, true, Qt::white, 0.0, Qt::RoundCap, Qt::RoundJoin};
 }
 
+// A view whose paints may take time: while it paints, each reading of the clock is later.
+class SlowPaints : public MapView {
+ public:
+  SlowPaints(TileSource source, QNetworkAccessManager* network, ManualClock& clock)
+      : MapView(std::move(source), network, &clock), m_clock(clock) {}
+  qint64 readingMs = 0;  // between two readings during a paint
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    m_clock.setReadingCost(readingMs);
+    MapView::paintEvent(event);
+    m_clock.setReadingCost(0);
+  }
+
+ private:
+  ManualClock& m_clock;
+};
+
 class MapViewTest : public ViewFixture {
  protected:
   // The view's polygons painted afresh by a new view at `camera`, without tiles.
@@ -346,6 +364,30 @@ TEST_F(MapViewTest, ATileFadeEndsFullyOpaqueWhateverTheFrameTiming) {
     paintedPixels(shown);
     for (int step : steps) {
       clock.advance(step);
+      paintedPixels(shown);
+    }
+    EXPECT_EQ(paintedPixels(shown).pixel(150, 150), 0xFF4080C0);
+  }
+}
+
+TEST_F(MapViewTest, ATileFadeEndingWhileAFrameIsPaintedGetsAFrameAtFullOpacity) {
+  // A whole frame whose readings of the clock are 16 ms apart; the pause before it moves them
+  // across the fade's end.
+  for (int pause = MapView::kFrameMs; pause < TileLayer::kFadeMs; pause += 8) {
+    SCOPED_TRACE(pause);
+    SlowPaints shown(TileSource{server.baseUrl() + "/ok/{z}/{x}/{y}.png"}, &network, clock);
+    shown.resize(300, 300);
+    shown.setCamera(start);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.tileLayer()->loader().pendingCount() == 0; }, 5000));
+    paintedPixels(shown);
+    clock.advance(pause);
+    shown.readingMs = 16;
+    paintedPixels(shown);
+    shown.readingMs = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+      clock.advance(MapView::kFrameMs);
       paintedPixels(shown);
     }
     EXPECT_EQ(paintedPixels(shown).pixel(150, 150), 0xFF4080C0);

@@ -16,7 +16,13 @@ class ManualClock final : public Clock {
     if (&Clock::current() == this) Clock::setCurrent(nullptr);
   }
 
-  qint64 nowMs() const override { return m_now; }
+  // Each reading first moves time on by the reading cost, as work done between two readings would.
+  qint64 nowMs() const override {
+    if (m_readingCost != 0) m_now += m_readingCost;
+    return m_now;
+  }
+  // 0, the default, leaves time still between advances.
+  void setReadingCost(qint64 ms) { m_readingCost = ms; }
 
   void callLater(int ms, QObject* context, std::function<void()> fn) override {
     m_pending.push_back({m_now + ms, ms, m_nextOrder++, context, std::move(fn)});
@@ -70,7 +76,8 @@ class ManualClock final : public Clock {
     }
   }
 
-  qint64 m_now = 1000;
+  mutable qint64 m_now = 1000;
+  qint64 m_readingCost = 0;
   quint64 m_nextOrder = 0;
   std::vector<Pending> m_pending;
 };
