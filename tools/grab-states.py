@@ -25,12 +25,12 @@ Needs Xvfb, xdotool and ImageMagick.
 import argparse
 import math
 import os
-import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
+
+from virtual_desktop import app_window, start_display, start_tiles
 
 WIDTH, HEIGHT = 1920, 1080
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -53,40 +53,6 @@ def quiet(display, *args):
         return run(display, *args)
     except subprocess.CalledProcessError:
         return ""
-
-
-def start_display(tmp, scale):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             f"{WIDTH * scale}x{HEIGHT * scale}x24", "-nolisten", "tcp"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                            stderr=open(os.path.join(tmp, "xvfb.log"), "w"))
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    if not number:
-        raise SystemExit("grab-states: Xvfb did not start")
-    return xvfb, ":" + number
-
-
-def start_tiles():
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests/support/tile_server.py"),
-                               "--port", "0"], stderr=subprocess.PIPE, text=True)
-    line = server.stderr.readline()
-    match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
-    if not match:
-        raise SystemExit(f"grab-states: tile server did not start: {line.strip()}")
-    return server, f"http://127.0.0.1:{match.group(1)}/{{z}}/{{x}}/{{y}}.png"
-
-
-def app_window(display, pid):
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        for window in quiet(display, "xdotool", "search", "--name", "ZORVIK").split():
-            if quiet(display, "xdotool", "getwindowpid", window).strip() == str(pid):
-                return window
-        time.sleep(0.1)
-    raise SystemExit("grab-states: the app's window did not appear")
 
 
 def fill_screen(display, window, scale):
@@ -163,9 +129,9 @@ def main():
     tmp = tempfile.mkdtemp(prefix="grab-states-")
     procs = []
     try:
-        xvfb, display = start_display(tmp, scale)
+        xvfb, display = start_display(tmp, WIDTH * scale, HEIGHT * scale, "grab-states")
         procs.append(xvfb)
-        tiles, url = start_tiles()
+        tiles, url = start_tiles("grab-states")
         procs.append(tiles)
         steps = gestures(at)
         for state in args.states or STATES:
@@ -179,7 +145,7 @@ def main():
                                    stdout=subprocess.DEVNULL,
                                    stderr=open(os.path.join(tmp, f"app-{state}.log"), "w"))
             try:
-                window = app_window(display, app.pid)
+                window = app_window(display, app.pid, "grab-states")
                 # The fit to the data comes once, when they are in: let it come at the first size.
                 time.sleep(2)
                 fill_screen(display, window, scale)

@@ -23,9 +23,10 @@ import shutil
 import signal
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
+
+from virtual_desktop import app_window, start_display, start_tiles
 
 WIDTH, HEIGHT = 1920, 1080
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -38,48 +39,6 @@ SETTLE_SECONDS = 1.0
 def xdotool(display, *args):
     return subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=display),
                           check=True, capture_output=True, text=True).stdout
-
-
-def xdotool_quiet(display, *args):
-    """Output of a query that may fail (no window yet, a window without a pid): empty then."""
-    try:
-        return xdotool(display, *args)
-    except subprocess.CalledProcessError:
-        return ""
-
-
-def start_display(tmp):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                            stderr=open(os.path.join(tmp, "xvfb.log"), "w"))
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    if not number:
-        raise SystemExit("ui-stalls: Xvfb did not start")
-    return xvfb, ":" + number
-
-
-def start_tiles():
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests/support/tile_server.py"),
-                               "--port", "0"], stderr=subprocess.PIPE, text=True)
-    line = server.stderr.readline()
-    match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
-    if not match:
-        raise SystemExit(f"ui-stalls: tile server did not start: {line.strip()}")
-    return server, f"http://127.0.0.1:{match.group(1)}/{{z}}/{{x}}/{{y}}.png"
-
-
-def app_window(display, pid):
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        for window in xdotool_quiet(display, "search", "--name", "ZORVIK").split():
-            if xdotool_quiet(display, "getwindowpid", window).strip() == str(pid):
-                return window
-        time.sleep(0.1)
-    raise SystemExit("ui-stalls: the app's window did not appear")
 
 
 def stack_range(pid):
@@ -183,9 +142,9 @@ def main():
     tmp = tempfile.mkdtemp(prefix="ui-stalls-")
     procs = []
     try:
-        xvfb, display = start_display(tmp)
+        xvfb, display = start_display(tmp, WIDTH, HEIGHT, "ui-stalls")
         procs.append(xvfb)
-        tiles, url = start_tiles()
+        tiles, url = start_tiles("ui-stalls")
         procs.append(tiles)
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                    XDG_CACHE_HOME=os.path.join(tmp, "cache"))
@@ -193,7 +152,7 @@ def main():
                                stdout=subprocess.DEVNULL,
                                stderr=open(os.path.join(tmp, "app.log"), "w"))
         procs.append(app)
-        window = app_window(display, app.pid)
+        window = app_window(display, app.pid, "ui-stalls")
         xdotool(display, "windowmove", window, 0, 0)
         xdotool(display, "windowsize", window, WIDTH, HEIGHT)
         time.sleep(3)  # data loaded, the first tiles in
