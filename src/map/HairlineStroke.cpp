@@ -28,12 +28,17 @@ bool HairlineStroke::suits(const QPainter& painter, const QColor& color, double 
          width * device.m11() >= 1.0;
 }
 
-void HairlineStroke::measure(const QPointF* points, size_t count, double width, double devicePixel) {
+void HairlineStroke::measure(const QPointF* points, size_t count, double width, double devicePixel, bool open) {
   m_points.clear();
   for (size_t i = 0; i < count; ++i) {
     if (m_points.empty() || points[i] != m_points.back()) m_points.push_back(points[i]);
   }
-  while (m_points.size() > 1 && m_points.back() == m_points.front()) m_points.pop_back();
+  m_forward = m_points.size();
+  if (open) {
+    for (size_t i = m_forward - std::min<size_t>(m_forward, 2); i > 0; --i) m_points.push_back(m_points[i]);
+  } else {
+    while (m_points.size() > 1 && m_points.back() == m_points.front()) m_points.pop_back();
+  }
   m_edges.clear();
   const size_t n = m_points.size();
   for (size_t i = 0; n > 1 && i < n; ++i) {
@@ -48,8 +53,18 @@ void HairlineStroke::measure(const QPointF* points, size_t count, double width, 
 
 void HairlineStroke::stroke(QPainter& painter, const QPointF* points, size_t count, const QColor& color,
                             double width) {
+  draw(painter, points, count, color, width, false);
+}
+
+void HairlineStroke::strokeOpen(QPainter& painter, const QPointF* points, size_t count, const QColor& color,
+                                double width) {
+  draw(painter, points, count, color, width, true);
+}
+
+void HairlineStroke::draw(QPainter& painter, const QPointF* points, size_t count, const QColor& color, double width,
+                          bool open) {
   const double devicePixel = 1.0 / painter.deviceTransform().m11();
-  measure(points, count, width, devicePixel);
+  measure(points, count, width, devicePixel, open);
   if (m_points.size() < 2) return;
   const double spread = width / devicePixel / kTypicalCover - 1.0;
   const int lines = spread > 0.0 ? int(std::lround(spread / kSpacing)) + 1 : 1;
@@ -58,7 +73,14 @@ void HairlineStroke::stroke(QPainter& painter, const QPointF* points, size_t cou
   painter.setBrush(Qt::NoBrush);
   const auto drawAcross = [&](int passes, bool core) {
     for (int k = 0; k < passes; ++k) {
-      offsetOutline(passes == 1 ? 0.0 : -1.0 + 2.0 * k / (passes - 1), core, devicePixel);
+      const double fraction = passes == 1 ? 0.0 : -1.0 + 2.0 * k / (passes - 1);
+      // Around an open line, the loop at a distance draws the other side's hairline too.
+      if (open && fraction < 0.0) continue;
+      if (open && fraction == 0.0) {
+        painter.drawPolyline(m_points.data(), int(m_forward));
+        continue;
+      }
+      offsetOutline(fraction, core, devicePixel);
       painter.drawPolygon(m_line.data(), int(m_line.size()));
     }
   };
@@ -94,7 +116,9 @@ void HairlineStroke::offsetOutline(double fraction, bool core, double devicePixe
     const bool meet = std::abs(sin) > 1e-9 && cos > kSharpTurnCos;
     const QPointF corner =
         meet ? p + QPointF((a * n2.y() - b * n1.y()) / sin, (n1.x() * b - n2.x() * a) / sin) : from;
-    const bool outer = (a + b) * sin < 0.0;
+    // A line turning straight back (an open line's end) is rounded beyond the point on both sides.
+    const bool back = std::abs(sin) <= 1e-9 && cos < 0.0;
+    const bool outer = back || (a + b) * sin < 0.0;
     const double radius = std::max(std::abs(a), std::abs(b));
     const double halfCos = std::sqrt(std::max(0.0, (1.0 + cos) / 2.0));
     if (!outer || (meet && radius * (1.0 / halfCos - 1.0) < tolerance)) {
@@ -108,7 +132,7 @@ void HairlineStroke::offsetOutline(double fraction, bool core, double devicePixe
     }
     // Outward, a corner is rounded with chords that stay within the tolerance of the circle.
     const double step = radius > tolerance ? 2.0 * std::acos(1.0 - tolerance / radius) : std::numbers::pi;
-    const double turn = std::atan2(sin, cos);
+    const double turn = back ? (a + b > 0.0 ? -std::numbers::pi : std::numbers::pi) : std::atan2(sin, cos);
     const int steps = std::max(1, int(std::ceil(std::abs(turn) / step)));
     for (int j = 0; j <= steps; ++j) {
       const double t = double(j) / steps;

@@ -33,11 +33,14 @@ struct PolygonSnapshot {
   std::vector<std::vector<std::shared_ptr<const ProjectedRing>>> rings;
 };
 
-// Paints a snapshot. Borders follow rings simplified further than fills: they are wider than what
-// that leaves out. What a part of the view shows does not depend on which part is painted, so
-// partial repaints match whole ones. Painting is cut in two: `prepare` cuts the rings into bands,
-// on one thread; `paintRows` paints bands, on any number of threads at once, each with scratch of
-// its own, into rows that do not overlap.
+// Paints a snapshot: every fill, in order, then every border over them, narrower ones first, so
+// the widest border along a line is drawn on top. Where rings were ranked along their arcs, a
+// border that several rings share is stroked once, by the widest of them (the later of equals).
+// Borders follow rings simplified further than fills: they are wider than what that leaves out.
+// What a part of the view shows does not depend on which part is painted, so partial repaints
+// match whole ones. Painting is cut in two: `prepare` cuts the rings into bands, on one thread;
+// `paintRows` paints bands, on any number of threads at once, each with scratch of its own, into
+// rows that do not overlap.
 class PolygonPainter {
  public:
   // Height of the strips the layer is painted in: the rasteriser slows down sharply on one tall
@@ -61,13 +64,38 @@ class PolygonPainter {
                  Scratch& scratch) const;
 
  private:
-  // Cuts the polygon's rings that reach `reach`, simplified for `level`, into `slicer`'s bands.
-  void slicePolygon(const PolygonSnapshot& snapshot, size_t index, const QTransform& t, int level,
-                    const QRectF& area, const QRectF& reach, BandSlicer& slicer);
+  // The ring stroking an arc, and how wide.
+  struct ArcOwner {
+    const ProjectedRing* ring = nullptr;
+    double width = 0.0;
+  };
+  struct GroupOwners {
+    const RingGroup* group = nullptr;
+    std::vector<ArcOwner> arcs;
+  };
+
+  // Cuts the polygon's rings that reach `reach`, simplified for `level`, into the fills' bands.
+  void sliceFills(const PolygonSnapshot& snapshot, size_t index, const QTransform& t, int level,
+                  const QRectF& area, const QRectF& reach);
+  // Cuts the borders the polygon's rings stroke into the borders' bands: a whole ring, or the runs
+  // of the arcs it owns.
+  void sliceBorders(const PolygonSnapshot& snapshot, size_t index, const QTransform& t, int level,
+                    const QRectF& area, const QRectF& reach);
+  // `m_screen`: the world points through `t`.
+  void toScreen(const std::vector<QPointF>& world, const QTransform& t);
+  void sliceClosed(const QRectF& box, const QRectF& area, BandSlicer& slicer, size_t tag);
+  void sliceOpen(const QRectF& box, const QRectF& area, size_t tag);
+  // Owners of each arc of the rings' groups, once every bordered polygon has claimed its arcs.
+  void claimArcs(const PolygonSnapshot& snapshot);
+  std::vector<ArcOwner>* ownersOf(const RingGroup* group);
   void paintBand(const PolygonSnapshot& snapshot, int band, QPainter& painter, Scratch& scratch) const;
 
   std::vector<QPointF> m_screen;
   std::vector<QPointF> m_clipped;
+  std::vector<QPointF> m_run;
+  std::vector<size_t> m_runEnds;
+  std::vector<GroupOwners> m_owners;
+  std::vector<size_t> m_borderOrder;
   RingClipper m_clipper;
   BandSlicer m_fills;
   BandSlicer m_borders;

@@ -122,37 +122,48 @@ std::vector<std::int8_t> ProjectedRing::rank(const std::vector<QPointF>& world) 
   return firstLevel;
 }
 
-const std::vector<QPointF>& ProjectedRing::atLevel(int level) const {
+const ProjectedRing::Simplified& ProjectedRing::simplified(int level) const {
   ++m_uses;
   Level* oldest = &m_levels[0];
   for (Level& l : m_levels) {
     if (l.lastUse != 0 && l.level == level) {
       l.lastUse = m_uses;
-      return l.points;
+      return l.kept;
     }
     if (l.lastUse < oldest->lastUse) oldest = &l;
   }
   oldest->level = level;
   oldest->lastUse = m_uses;
-  oldest->points.clear();
+  Simplified& kept = oldest->kept;
+  kept.points.clear();
+  kept.arcStarts.clear();
   const auto keeps = [level](std::int8_t first) { return level >= first; };
-  oldest->points.reserve(size_t(std::count_if(m_firstLevel.begin(), m_firstLevel.end(), keeps)));
+  kept.points.reserve(size_t(std::count_if(m_firstLevel.begin(), m_firstLevel.end(), keeps)));
   if (m_ring) {
     const Ring& ring = *m_ring;
+    const size_t corners = ring.size() >= 2 && ring.front() == ring.back() ? ring.size() - 1 : ring.size();
+    auto arc = m_arcStarts.begin();
     for (size_t i = 0; i < m_firstLevel.size(); ++i) {
-      if (keeps(m_firstLevel[i])) oldest->points.push_back(toWorld(ring[i]));
+      if (i == corners) kept.corners = kept.points.size();
+      if (arc != m_arcStarts.end() && arc->vertex == i) {
+        kept.arcStarts.push_back(std::uint32_t(kept.points.size()));
+        ++arc;
+      }
+      if (keeps(m_firstLevel[i])) kept.points.push_back(toWorld(ring[i]));
     }
-    return oldest->points;
+    if (corners == m_firstLevel.size()) kept.corners = kept.points.size();
+    return kept;
   }
   size_t i = 0;
   for (const Stretch& s : m_stretches) {
     for (size_t k = 0; k < s.count; ++k, ++i) {
       if (!keeps(m_firstLevel[i])) continue;
       const size_t along = s.reversed ? s.count - 1 - k : k;
-      oldest->points.push_back(toWorld((*s.ring)[(s.first + along) % s.corners]));
+      kept.points.push_back(toWorld((*s.ring)[(s.first + along) % s.corners]));
     }
   }
-  return oldest->points;
+  kept.corners = kept.points.size();
+  return kept;
 }
 
 std::shared_ptr<const ProjectedRing> RingCache::find(const std::shared_ptr<const Ring>& ring,

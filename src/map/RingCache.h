@@ -29,12 +29,33 @@ class ProjectedRing {
     bool reversed = false;
   };
 
+  // Where one of the ring's arcs (see SharedBorders) begins: the vertex, the arc's number in the
+  // ring's group, and whether other rings (or the ring elsewhere) run along it too.
+  struct ArcStart {
+    std::uint32_t vertex = 0;
+    std::uint32_t arc = 0;
+    bool shared = false;
+  };
+  // The vertices kept at a level. The arcs begin at `arcStarts` (indices of `points`, in the order
+  // of the ring's arc starts) and run along the ring, past its `corners` points (a closing repeat
+  // of the first point left out) back to the first.
+  struct Simplified {
+    std::vector<QPointF> points;
+    std::vector<std::uint32_t> arcStarts;
+    std::size_t corners = 0;
+  };
+
   explicit ProjectedRing(std::shared_ptr<const Ring> ring) : m_ring(std::move(ring)) {}
-  // A ring ranked elsewhere: `firstLevel` holds each vertex's lowest level (see rank), and `group`
-  // the rings it was ranked with, if any.
+  // A ring ranked elsewhere: `firstLevel` holds each vertex's lowest level (see rank), `group` the
+  // rings it was ranked with, if any, and `arcStarts` where its arcs begin, by ascending vertex,
+  // each kept at every level.
   ProjectedRing(std::shared_ptr<const Ring> ring, std::vector<std::int8_t> firstLevel, QRectF bounds,
-                std::shared_ptr<const RingGroup> group)
-      : m_ring(std::move(ring)), m_firstLevel(std::move(firstLevel)), m_bounds(bounds), m_group(std::move(group)) {}
+                std::shared_ptr<const RingGroup> group, std::vector<ArcStart> arcStarts = {})
+      : m_ring(std::move(ring)),
+        m_firstLevel(std::move(firstLevel)),
+        m_bounds(bounds),
+        m_group(std::move(group)),
+        m_arcStarts(std::move(arcStarts)) {}
   // A ring made of stretches of other rings, which must outlive it; it is no ring of its own.
   ProjectedRing(std::vector<Stretch> stretches, std::vector<std::int8_t> firstLevel, QRectF bounds)
       : m_stretches(std::move(stretches)), m_firstLevel(std::move(firstLevel)), m_bounds(bounds) {}
@@ -52,8 +73,11 @@ class ProjectedRing {
   const Ring& ring() const { return *m_ring; }
   const RingGroup* group() const { return m_group.get(); }
   const QRectF& bounds() const { return m_bounds; }
+  // Its arcs, by ascending first vertex; none for a ring not ranked along arcs.
+  const std::vector<ArcStart>& arcStarts() const { return m_arcStarts; }
   // The vertices kept at `level`, projected on first use and kept for a few levels.
-  const std::vector<QPointF>& atLevel(int level) const;
+  const std::vector<QPointF>& atLevel(int level) const { return simplified(level).points; }
+  const Simplified& simplified(int level) const;
 
   // The level whose tolerance suits a view at `zoom` on a device of `pixelRatio`.
   static int levelFor(double zoom, double pixelRatio);
@@ -62,7 +86,7 @@ class ProjectedRing {
   struct Level {
     int level = 0;
     std::uint64_t lastUse = 0;
-    std::vector<QPointF> points;
+    Simplified kept;
   };
 
   std::shared_ptr<const Ring> m_ring;  // keeps the ring's address from being reused while cached
@@ -74,6 +98,7 @@ class ProjectedRing {
   mutable std::array<Level, 4> m_levels{};  // fills and borders, at two zooms
   mutable std::uint64_t m_uses = 0;
   std::shared_ptr<const RingGroup> m_group;
+  std::vector<ArcStart> m_arcStarts;
 };
 
 // Rings ranked together along their arcs (see SharedBorders), and their outline: the loops of the
@@ -82,6 +107,7 @@ class ProjectedRing {
 struct RingGroup {
   std::vector<std::shared_ptr<const Ring>> rings;  // in order; keeps the outline's stretches alive
   std::vector<std::shared_ptr<const ProjectedRing>> outline;
+  std::size_t arcCount = 0;  // the arcs its rings' arc starts number
 };
 
 // The projected rings of a view, shared by its polygon layers: the mask's holes are the

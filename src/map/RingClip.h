@@ -12,6 +12,10 @@ class RingClipper {
  public:
   // Appends the clipped ring to `out`.
   void clip(const QPointF* ring, size_t count, const QRectF& rect, std::vector<QPointF>& out);
+  // Appends the parts of the open line within the rectangle to `out`, each a run of points ending
+  // where `ends` says: a line is cut, not collapsed, where it leaves.
+  static void clipLine(const QPointF* line, size_t count, const QRectF& rect, std::vector<QPointF>& out,
+                       std::vector<size_t>& ends);
 
  private:
   std::vector<QPointF> m_a;
@@ -22,18 +26,22 @@ class RingClipper {
 // [top + b * height, top + (b + 1) * height); its piece of a ring is the ring clipped to those rows
 // widened by `overlap` on each side, so that it covers exactly what the ring covered there and
 // borders up to `overlap` wide come out whole, while parts beyond collapse onto the cut lines.
+// Open lines are cut into the runs within those rows instead.
 class BandSlicer {
  public:
   struct Piece {
     size_t tag;  // what the ring belongs to, as the caller named it
     size_t begin;
     size_t end;
+    bool closed;  // a ring's piece, or a run of an open line
   };
 
   // Starts over with bands `first` to `last`; others take nothing.
   void reset(double top, double height, double overlap, int first, int last);
   // Adds the pieces of the ring to the bands it reaches.
   void slice(const QPointF* ring, size_t count, size_t tag);
+  // Adds the runs of the open line to the bands it reaches.
+  void sliceOpen(const QPointF* line, size_t count, size_t tag);
 
   int first() const { return m_first; }
   int last() const { return m_last; }
@@ -46,6 +54,9 @@ class BandSlicer {
     std::vector<QPointF> points;
     std::vector<Piece> pieces;
   };
+  // Calls `reached(band index, lo, hi)` for each band whose widened rows [lo, hi] edge p-q reaches.
+  template <typename Reached>
+  void forBandsOf(QPointF p, QPointF q, Reached reached);
   // Adds the part of edge p-q within [lo, hi] to `band`: where it enters, and where it ends or leaves.
   static void addEdge(Band& band, QPointF p, QPointF q, double lo, double hi);
 
@@ -55,4 +66,5 @@ class BandSlicer {
   int m_first = 0;
   int m_last = -1;
   std::vector<Band> m_bands;  // kept frame to frame with their buffers
+  std::vector<size_t> m_runEnds;  // by band, the edge an open line's last run there ends with
 };

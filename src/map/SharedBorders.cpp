@@ -2,6 +2,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -61,6 +62,7 @@ SharedBorders SharedBorders::of(const std::vector<std::shared_ptr<const Ring>>& 
   // boundaries would hold half a million more.
   auto group = std::make_shared<RingGroup>();
   group->rings = rings;
+  group->arcCount = arcs.size();
   for (const std::vector<ArcTopology::Use>& loop : topology.outline()) {
     std::vector<ProjectedRing::Stretch> stretches;
     std::size_t corners = 0;
@@ -88,7 +90,16 @@ SharedBorders SharedBorders::of(const std::vector<std::shared_ptr<const Ring>>& 
     const ArcTopology::RingArcs& own = topology.ringArcs(r);
     const QRectF bounds = assemble(topology, ranked, own.uses, own.start, n, firstLevel);
     if (ring.size() > n) firstLevel[n] = firstLevel[0];
-    made.rings.push_back(std::make_shared<const ProjectedRing>(rings[r], std::move(firstLevel), bounds, group));
+    std::vector<ProjectedRing::ArcStart> starts;
+    starts.reserve(own.uses.size());
+    std::size_t at = own.start;
+    for (const ArcTopology::Use& use : own.uses) {
+      starts.push_back({std::uint32_t(at % n), std::uint32_t(use.arc), topology.useCounts()[use.arc] > 1});
+      at += arcs[use.arc].count - 1;
+    }
+    std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.vertex < b.vertex; });
+    made.rings.push_back(
+        std::make_shared<const ProjectedRing>(rings[r], std::move(firstLevel), bounds, group, std::move(starts)));
   }
   return made;
 }

@@ -38,23 +38,27 @@ QImage canvas(double ratio) {
   return image;
 }
 
-QImage qtStroke(const std::vector<QPointF>& points, double width, double ratio) {
+QImage qtStroke(const std::vector<QPointF>& points, double width, double ratio, bool open = false) {
   QImage image = canvas(ratio);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.end())));
-  path.closeSubpath();
+  if (!open) path.closeSubpath();
   painter.strokePath(path, QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   return image;
 }
 
-QImage hairlines(const std::vector<QPointF>& points, double width, double ratio) {
+QImage hairlines(const std::vector<QPointF>& points, double width, double ratio, bool open = false) {
   QImage image = canvas(ratio);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   EXPECT_TRUE(HairlineStroke::suits(painter, Qt::black, width));
-  HairlineStroke().stroke(painter, points.data(), points.size(), Qt::black, width);
+  if (open) {
+    HairlineStroke().strokeOpen(painter, points.data(), points.size(), Qt::black, width);
+  } else {
+    HairlineStroke().stroke(painter, points.data(), points.size(), Qt::black, width);
+  }
   return image;
 }
 
@@ -63,29 +67,35 @@ QImage hairlines(const std::vector<QPointF>& points, double width, double ratio)
 // Pixel by pixel the coverage stays close to that of Qt's round-joined stroke, on ordinary and
 // high-density devices, for the widths the map uses, and the strokes hold the same amount of ink.
 // Corners differ most, by part of a pixel's coverage.
+// Open, the star without its last edge, ends in round caps.
 TEST(HairlineStroke, CoversWhatTheRoundJoinedStrokeCovers) {
-  const std::vector<QPointF> points = star();
-  for (double ratio : {1.0, 2.0}) {
-    for (double width : {1.0, 1.5, 2.5, 3.0}) {
-      SCOPED_TRACE(testing::Message() << "width " << width << " at ratio " << ratio);
-      const QImage expected = qtStroke(points, width, ratio);
-      const QImage actual = hairlines(points, width, ratio);
-      int touched = 0, far = 0;
-      double difference = 0, expectedInk = 0, actualInk = 0;
-      for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-          const int e = qAlpha(expected.pixel(x, y)), a = qAlpha(actual.pixel(x, y));
-          if (e == 0 && a == 0) continue;
-          ++touched;
-          far += std::abs(e - a) > 64;
-          difference += std::abs(e - a);
-          expectedInk += e;
-          actualInk += a;
+  const std::vector<QPointF> closed = star();
+  const std::vector<QPointF> open(closed.begin(), closed.end() - 1);
+  for (const bool isOpen : {false, true}) {
+    const std::vector<QPointF>& points = isOpen ? open : closed;
+    for (double ratio : {1.0, 2.0}) {
+      for (double width : {1.0, 1.5, 2.5, 3.0}) {
+        SCOPED_TRACE(testing::Message() << (isOpen ? "open" : "closed") << ", width " << width << " at ratio "
+                                        << ratio);
+        const QImage expected = qtStroke(points, width, ratio, isOpen);
+        const QImage actual = hairlines(points, width, ratio, isOpen);
+        int touched = 0, far = 0;
+        double difference = 0, expectedInk = 0, actualInk = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+          for (int x = 0; x < expected.width(); ++x) {
+            const int e = qAlpha(expected.pixel(x, y)), a = qAlpha(actual.pixel(x, y));
+            if (e == 0 && a == 0) continue;
+            ++touched;
+            far += std::abs(e - a) > 64;
+            difference += std::abs(e - a);
+            expectedInk += e;
+            actualInk += a;
+          }
         }
+        EXPECT_LT(difference / touched, 16.0);  // out of 255
+        EXPECT_LT(double(far) / touched, 0.01);
+        EXPECT_NEAR(actualInk / expectedInk, 1.0, 0.08);
       }
-      EXPECT_LT(difference / touched, 16.0);  // out of 255
-      EXPECT_LT(double(far) / touched, 0.01);
-      EXPECT_NEAR(actualInk / expectedInk, 1.0, 0.08);
     }
   }
 }

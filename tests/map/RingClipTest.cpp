@@ -52,3 +52,67 @@ TEST(BandSlicer, ARingOnTheEdgeOfABandsWidenedRowsStaysWhole) {
   ASSERT_EQ(slicer.pieces(0).size(), 1u);
   EXPECT_DOUBLE_EQ(area(slicer.points(0), slicer.pieces(0)[0]), 20.0 * 32);
 }
+
+// An open line is cut where it leaves the rectangle, never joined along its edges.
+TEST(RingClipper, AnOpenLineKeepsItsRunsWithinTheRectangle) {
+  const QRectF rect(0, 0, 100, 100);
+  using Line = std::vector<QPointF>;
+  const struct {
+    const char* name;
+    Line line;
+    std::vector<Line> runs;
+  } cases[] = {
+      {"within", {{10, 10}, {50, 20}, {90, 90}}, {{{10, 10}, {50, 20}, {90, 90}}}},
+      {"out and back in", {{50, 50}, {150, 50}, {150, 80}, {50, 80}}, {{{50, 50}, {100, 50}}, {{100, 80}, {50, 80}}}},
+      {"across", {{-50, 50}, {150, 50}}, {{{0, 50}, {100, 50}}}},
+      {"outside", {{-50, -50}, {150, -50}, {150, 150}}, {}},
+      {"from a corner out", {{100, 100}, {100, 100}, {200, 200}}, {{{100, 100}, {100, 100}, {100, 100}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<QPointF> out;
+    std::vector<size_t> ends;
+    RingClipper::clipLine(c.line.data(), c.line.size(), rect, out, ends);
+    ASSERT_EQ(ends.size(), c.runs.size());
+    size_t begin = 0;
+    for (size_t r = 0; r < ends.size(); ++r) {
+      EXPECT_EQ(Line(out.begin() + std::ptrdiff_t(begin), out.begin() + std::ptrdiff_t(ends[r])), c.runs[r]);
+      begin = ends[r];
+    }
+  }
+}
+
+// Each band takes the runs of an open line within its widened rows, marked open.
+TEST(BandSlicer, AnOpenLineIsCutIntoTheRunsWithinEachBand) {
+  // Down from row 10 to 200, back up to 100 further right, over bands 64 rows high widened by 8.
+  const std::vector<QPointF> line{{10, 10}, {10, 200}, {30, 100}};
+  BandSlicer slicer;
+  slicer.reset(0.0, 64.0, 8.0, 0, 4);
+  slicer.sliceOpen(line.data(), line.size(), 3);
+  struct Run {
+    QPointF from, to;
+  };
+  const std::vector<std::vector<Run>> expected{
+      {{{10, 10}, {10, 72}}},
+      {{{10, 56}, {10, 136}}, {{22.8, 136}, {30, 100}}},
+      {{{10, 120}, {26, 120}}},
+      {{{10, 184}, {13.2, 184}}},
+      {},
+  };
+  for (int band = 0; band <= 4; ++band) {
+    SCOPED_TRACE(band);
+    const auto& pieces = slicer.pieces(band);
+    const auto& points = slicer.points(band);
+    ASSERT_EQ(pieces.size(), expected[size_t(band)].size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_FALSE(pieces[i].closed);
+      EXPECT_EQ(pieces[i].tag, 3u);
+      const QPointF first = points[pieces[i].begin];
+      EXPECT_NEAR(first.x(), expected[size_t(band)][i].from.x(), 1e-9);
+      EXPECT_NEAR(first.y(), expected[size_t(band)][i].from.y(), 1e-9);
+      const QPointF last = points[pieces[i].end - 1];
+      EXPECT_NEAR(last.x(), expected[size_t(band)][i].to.x(), 1e-9);
+      EXPECT_NEAR(last.y(), expected[size_t(band)][i].to.y(), 1e-9);
+    }
+  }
+}

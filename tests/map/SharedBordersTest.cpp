@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -193,5 +194,65 @@ TEST(SharedBorders, UncleanRingsLookAsRingByRing) {
     }
     // Not every ring of the group: the mask cuts out the rings themselves.
     expectSameMap(rings, {camera, QSize(800, 600), ratio}, "unclean-some-" + std::to_string(int(ratio)), 4);
+  }
+}
+
+// Two squares side by side share their middle edge vertex for vertex. Whichever comes first, the
+// border drawn along it is the wider one, over both fills, and it is stroked once: a translucent
+// border is no darker there than along an edge of one square alone.
+TEST(SharedBorders, ASharedBorderIsStrokedOnceInTheWidestStyleOverBothFills) {
+  const auto ring = [](Ring r) { return std::make_shared<const Ring>(std::move(r)); };
+  const Rings rings = {ring({{0, -1}, {1, -1}, {1, 0}, {0, 0}}), ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}})};
+  const Camera camera{{0.5, 0.0}, 8.0, 0.0};
+  const QSize size(400, 300);
+  const struct {
+    const char* name;
+    int selected;
+    int hovered;
+    QColor border;
+  } cases[] = {
+      {"the first hovered", -1, 0, kHovered.border},
+      {"the second hovered", -1, 1, kHovered.border},
+      {"the first selected, the second hovered", 0, 1, kSelected.border},
+      {"the first hovered, the second selected", 1, 0, kSelected.border},
+  };
+  for (double ratio : {1.0, 2.0}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " at ratio " << ratio);
+      const QImage image = paint(rings, {camera, size, ratio, c.selected, c.hovered}, true);
+      // The shared edge runs down the middle; the two device pixels beside it lie within the border.
+      const int middle = int(std::lround(size.width() / 2 * ratio));
+      for (int y = int(130 * ratio); y < int(170 * ratio); y += 5) {
+        EXPECT_EQ(image.pixel(middle - 1, y), c.border.rgb()) << y;
+        EXPECT_EQ(image.pixel(middle, y), c.border.rgb()) << y;
+      }
+    }
+  }
+
+  const QColor translucent(0, 0, 255, 100);
+  auto cache = std::make_shared<RingCache>();
+  const SharedBorders borders = SharedBorders::of(rings);
+  cache->adopt(borders.rings);
+  PolygonLayer layer(cache, nullptr);
+  std::vector<PolygonDesc> polygons;
+  for (const auto& r : rings) polygons.push_back({r, {}, Qt::white, true, translucent, 3.0, Qt::RoundCap, Qt::RoundJoin});
+  layer.setPolygons(polygons);
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    layer.paint(painter, MapTransform(camera, QSizeF(size)));
+  }
+  // The ink across a line, whatever its place within the pixels.
+  const auto inkAcross = [&image](double x, int y) {
+    int ink = 0;
+    for (int k = int(x) - 5; k <= int(x) + 5; ++k) ink += 255 - qRed(image.pixel(k, y));
+    return ink;
+  };
+  const double west = MapTransform(camera, QSizeF(size)).geoToScreen({0.5, -1.0}).x();
+  for (int y = 130; y < 170; y += 5) {
+    const int alone = inkAcross(west, y);
+    EXPECT_GT(alone, 0) << y;
+    EXPECT_NEAR(inkAcross(size.width() / 2, y), alone, alone * 0.05) << y;
   }
 }

@@ -1,5 +1,6 @@
 #include "BoundaryRings.h"
 #include "ViewFixture.h"
+#include "map/SharedBorders.h"
 #include "support/PaintedPixels.h"
 #include "support/SettledView.h"
 
@@ -180,32 +181,40 @@ TEST_F(VectorCacheTest, AStaleJobsImageIsNeverShownAndARestyleDuringAJobShowsWit
   EXPECT_EQ(view->grab().toImage().pixel(beyond), 0xFF0000FF);
 }
 
+// Ring by ring, and ranked along their arcs as the screen has them, where a restyle changes who
+// strokes the borders it shares.
 TEST_F(VectorCacheTest, ARestyledMunicipalityLooksAsInAFreshView) {
   const Boundaries data;
-  view = tilelessView();
-  PolygonLayer* municipalities = view->addPolygonLayer();
-  municipalities->setPolygons(data.municipalities(1.5));
-  view->addPolygonLayer()->setPolygons(data.mask());
-  view->setCamera(kFitted);
-  view->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-  settleVectors(*view);
-  for (size_t index : {size_t(3), size_t(4), data.rings.size() - 1}) {
-    SCOPED_TRACE(index);
-    std::vector<PolygonDesc> hovered = data.municipalities(1.5);
-    hovered[index].fillColor = QColor(0x68, 0x0C, 0x0C, 230);
-    hovered[index].borderColor = QColor(0xFF751010);
-    hovered[index].borderWidth = 2.5;
-    const qint64 partial = view->partialVectorRenderCount();
-    municipalities->setPolygons(hovered);
-    landVectors();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(view->partialVectorRenderCount(), partial + 1);
-    const auto fresh = tilelessView();
-    fresh->setCamera(view->camera());
-    fresh->addPolygonLayer()->setPolygons(hovered);
-    fresh->addPolygonLayer()->setPolygons(data.mask());
-    EXPECT_EQ(view->grab().toImage(), settledGrab(*fresh));
+  const SharedBorders borders = SharedBorders::of(data.rings);
+  for (const bool alongArcs : {false, true}) {
+    SCOPED_TRACE(alongArcs ? "along arcs" : "ring by ring");
+    view = tilelessView();
+    if (alongArcs) view->adoptProjectedRings(borders.rings);
+    PolygonLayer* municipalities = view->addPolygonLayer();
+    municipalities->setPolygons(data.municipalities(1.5));
+    view->addPolygonLayer()->setPolygons(data.mask());
+    view->setCamera(kFitted);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settleVectors(*view);
+    for (size_t index : {size_t(3), size_t(4), data.rings.size() - 1}) {
+      SCOPED_TRACE(index);
+      std::vector<PolygonDesc> hovered = data.municipalities(1.5);
+      hovered[index].fillColor = QColor(0x68, 0x0C, 0x0C, 230);
+      hovered[index].borderColor = QColor(0xFF751010);
+      hovered[index].borderWidth = 2.5;
+      const qint64 partial = view->partialVectorRenderCount();
+      municipalities->setPolygons(hovered);
+      landVectors();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(view->partialVectorRenderCount(), partial + 1);
+      const auto fresh = tilelessView();
+      if (alongArcs) fresh->adoptProjectedRings(borders.rings);
+      fresh->setCamera(view->camera());
+      fresh->addPolygonLayer()->setPolygons(hovered);
+      fresh->addPolygonLayer()->setPolygons(data.mask());
+      EXPECT_EQ(view->grab().toImage(), settledGrab(*fresh));
+    }
   }
 }
 
