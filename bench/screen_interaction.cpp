@@ -37,10 +37,31 @@ namespace {
 class PaintCounter : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      // The loop ends once this paint is done.
+      if (m_waiting) m_waiting->quit();
+    }
     return QObject::eventFilter(watched, event);
   }
+  // Runs the event loop until the next paint has been done, or `timeoutMs` have passed; between
+  // events the thread sleeps, so its CPU time is the work alone. False on a timeout.
+  bool waitForPaint(int timeoutMs) {
+    const int before = paints;
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(timeoutMs);
+    m_waiting = &loop;
+    loop.exec();
+    m_waiting = nullptr;
+    return paints != before;
+  }
   int paints = 0;
+
+ private:
+  QEventLoop* m_waiting = nullptr;
 };
 
 // Reads the shipped files from `root` while the screen loads, then from the executable's folder.
@@ -216,17 +237,12 @@ void BM_PointerMoveToRepaintedFrame(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
-    const int before = s.counter.paints;
     const EventTimer timer;
     s.move(flip ? a : b);
-    QElapsedTimer guard;
-    guard.start();
-    // Waiting sleeps: the CPU column is what the UI thread spends, the render job on its own thread.
-    while (s.counter.paints == before && guard.elapsed() < 1000) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    // The CPU column is what the UI thread spends; the render job runs on a thread of its own.
+    const bool painted = s.counter.waitForPaint(1000);
     us.stop(timer);
-    if (s.counter.paints == before) {
+    if (!painted) {
       state.SkipWithError("the move did not repaint the map");
       return;
     }
