@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
@@ -10,18 +11,15 @@
 
 // The UI thread's busy stretches: from each wake of its event loop to its next wait, on the wall
 // clock and on the thread's CPU clock. The longest is the longest the screen could not show a
-// new frame.
+// new frame. Qt's loop signals a wake before the posted events it handles, but timers and socket
+// notifiers run after its wait without one, so the first event delivered after a wait starts a
+// stretch too.
 class BusyStretches : public QObject {
  public:
   BusyStretches() {
     m_wall.start();
     auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
-    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-      if (m_busy) return;
-      m_busy = true;
-      m_wallStart = m_wall.nsecsElapsed();
-      m_cpuStart = cpuNs();
-    });
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { begin(); });
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
       if (!m_busy) return;
       m_busy = false;
@@ -30,6 +28,11 @@ class BusyStretches : public QObject {
       cpuMs.push_back(double(cpuNs() - m_cpuStart) / 1e6);
       endsMs.push_back(double(end) / 1e6);
     });
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    begin();
+    return QObject::eventFilter(watched, event);
   }
   void clear() {
     wallMs.clear();
@@ -53,6 +56,12 @@ class BusyStretches : public QObject {
   std::vector<double> endsMs;
 
  private:
+  void begin() {
+    if (m_busy) return;
+    m_busy = true;
+    m_wallStart = m_wall.nsecsElapsed();
+    m_cpuStart = cpuNs();
+  }
   static qint64 cpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
