@@ -16,9 +16,13 @@
 
 namespace {
 
-// Strips of the base frame. Images drawn scaled or turned are cut by a device's edges as lines
-// are, so strips reach beyond their rows as the vector layers' do.
-constexpr StripPainting kBaseStrips(128.0, 64.0);
+// Device rows of a strip of the base frame. Qt's raster engine hands a blend of 96 spans or more
+// (an image drawn is one a row) to a thread pool of its own and waits for it, and the render jobs'
+// fills keep that pool busy: strips this low blend on the thread that paints them.
+constexpr double kBaseStripRows = 64.0;
+// Images drawn scaled or turned are cut by a device's edges as lines are, so strips reach beyond
+// their rows as the vector layers' do.
+constexpr double kBaseStripReach = 64.0;
 
 // Assistive technology reads the map as a diagram, under the name its owner gives it.
 QAccessibleInterface* mapAccessible(const QString& key, QObject* object) {
@@ -240,7 +244,8 @@ void MapView::paintBase(const MapTransform& transform, bool whole) {
   if (whole) {
     // A whole frame's pixels come from several threads at once, so that its wall time stays
     // within a frame on large screens.
-    kBaseStrips.paint(m_base, view, paint, [] { return false; });
+    const StripPainting strips(kBaseStripRows / m_base.devicePixelRatio(), kBaseStripReach);
+    strips.paint(m_base, view, paint, [] { return false; });
   } else {
     QPainter base(&m_base);
     base.setClipRegion(m_staleBase);
