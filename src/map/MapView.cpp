@@ -113,14 +113,25 @@ void MapView::setBackgroundColor(const QColor& color) {
 void MapView::baseChanged() {
   m_baseDirty = true;
   // While the map moves, a whole repaint a frame at most: what changes faster (a wheel step
-  // between animation frames, a job landing) shows with the next frame, and the event loop gets
-  // its turn in between.
-  if (isMoving() && m_wholePaintMs && m_clock->nowMs() - *m_wholePaintMs < kFrameMs) {
-    m_wholePaintWaits = true;
-    scheduleFrame();
-    return;
+  // between animation frames, a job landing) shows with the next frame, a frame's time after the
+  // last whole repaint began, and the event loop gets its turn in between.
+  if (isMoving() && m_wholePaintMs) {
+    const qint64 since = m_clock->nowMs() - *m_wholePaintMs;
+    if (since < kFrameMs) {
+      paintWholeIn(kFrameMs - since);
+      return;
+    }
   }
   update();
+}
+
+void MapView::paintWholeIn(qint64 ms) {
+  if (m_wholePaintWaits) return;
+  m_wholePaintWaits = true;
+  m_clock->callLater(int(ms), this, [this] {
+    m_wholePaintWaits = false;
+    if (m_baseDirty) baseChanged();
+  });
 }
 
 void MapView::setLoadingShade(const QColor& color) {
@@ -308,10 +319,8 @@ void MapView::scheduleFrame() {
 
 void MapView::onFrame() {
   m_frameScheduled = false;
-  const bool waited = std::exchange(m_wholePaintWaits, false);
   if (m_animation.advance(m_clock->nowMs())) scheduleFrame();
   if (std::exchange(m_fadeFrameDue, false)) baseChanged();
-  if (waited && m_baseDirty) update();
 }
 
 void MapView::reportTap(QPointF screenPos) {
