@@ -1,12 +1,18 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 // The UI thread's busy stretches: from each wake of its event loop to its next wait, on the wall
@@ -77,4 +83,48 @@ class BusyStretches : public QObject {
   bool m_busy = false;
   qint64 m_wallStart = 0;
   qint64 m_cpuStart = 0;
+};
+
+// Runs each of `steps` `intervalMs` apart on the event loop, then waits until `pending` has said no
+// for more than `quietMs` on end, timing every busy stretch of the UI thread meanwhile.
+inline void runGesture(const std::vector<std::function<void()>>& steps, int intervalMs, int quietMs,
+                       const std::function<bool()>& pending, BusyStretches& busy) {
+  QEventLoop loop;
+  QTimer ticks;
+  ticks.setTimerType(Qt::PreciseTimer);
+  ticks.setInterval(intervalMs);
+  size_t next = 0;
+  int quiet = 0;
+  QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+    if (next < steps.size()) {
+      steps[next++]();
+    } else if (pending()) {
+      quiet = 0;
+    } else if (++quiet * intervalMs > quietMs) {
+      loop.quit();
+    }
+  });
+  busy.clear();
+  ticks.start();
+  loop.exec();
+}
+
+// Each repetition's longest busy stretch, on the wall clock and the CPU clock; reported as the
+// longest of all (max_ms) and the median (p50_max_ms).
+struct SlowestStretches {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+
+  void add(const BusyStretches& busy) {
+    wall.push_back(busy.longestWallMs());
+    cpu.push_back(busy.longestCpuMs());
+  }
+  void report(benchmark::State& state) {
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["max_ms"] = wall.back();
+    state.counters["p50_max_ms"] = wall[wall.size() / 2];
+    state.counters["cpu_max_ms"] = cpu.back();
+    state.counters["cpu_p50_max_ms"] = cpu[cpu.size() / 2];
+  }
 };

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -261,38 +262,19 @@ void BM_SlowestHoverFrameEdgesSplit16(benchmark::State& state) {
     return;
   }
   const QRect box(s->view()->mapTo(s->view()->window(), QPoint(0, 0)), s->view()->size());
-  std::vector<double> slowest, cpuSlowest;
+  std::vector<std::function<void()>> moves;
+  for (int i = 0; i < 200; ++i) {
+    const double x = box.left() + box.width() * (0.1 + 0.8 * (i % 100) / 100.0);
+    const double y = box.top() + box.height() * (i < 100 ? 0.45 : 0.55);
+    moves.push_back([s, x, y] { s->move(QPointF(x, y)); });
+  }
+  SlowestStretches slowest;
   BusyStretches busy;
   for (auto _ : state) {
-    QEventLoop loop;
-    QTimer moves;
-    moves.setTimerType(Qt::PreciseTimer);
-    moves.setInterval(8);
-    int next = 0, quiet = 0;
-    QObject::connect(&moves, &QTimer::timeout, &loop, [&] {
-      if (next < 200) {
-        const double x = box.left() + box.width() * (0.1 + 0.8 * (next % 100) / 100.0);
-        const double y = box.top() + box.height() * (next < 100 ? 0.45 : 0.55);
-        s->move(QPointF(x, y));
-        ++next;
-      } else if (s->view()->vectorsPending()) {
-        quiet = 0;
-      } else if (++quiet > 30) {
-        loop.quit();
-      }
-    });
-    busy.clear();
-    moves.start();
-    loop.exec();
-    slowest.push_back(busy.longestWallMs());
-    cpuSlowest.push_back(busy.longestCpuMs());
+    runGesture(moves, 8, 240, [s] { return s->view()->vectorsPending(); }, busy);
+    slowest.add(busy);
   }
-  std::sort(slowest.begin(), slowest.end());
-  std::sort(cpuSlowest.begin(), cpuSlowest.end());
-  state.counters["max_ms"] = slowest.back();
-  state.counters["p50_max_ms"] = slowest[slowest.size() / 2];
-  state.counters["cpu_max_ms"] = cpuSlowest.back();
-  state.counters["cpu_p50_max_ms"] = cpuSlowest[cpuSlowest.size() / 2];
+  slowest.report(state);
 }
 BENCHMARK(BM_SlowestHoverFrameEdgesSplit16)->Iterations(3)->Unit(benchmark::kMillisecond);
 
