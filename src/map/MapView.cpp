@@ -280,6 +280,8 @@ void MapView::paintEvent(QPaintEvent* event) {
   const QImage::Format format =
       m_background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
   if (m_base.size() != pixels || m_base.format() != format) {
+    // Let go of first: a size a resize passes through then finds the memory of the last one.
+    m_base = QImage();
     m_base = newFrameImage(pixels, format);
     m_baseDirty = true;
   }
