@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -438,24 +437,7 @@ Scene& liveScene() {
 // Runs each step a frame apart on the event loop, then waits until the view has had nothing on its
 // way for a quarter of a second, timing every busy stretch of the UI thread meanwhile.
 void runLive(Scene& s, const std::vector<std::function<void()>>& steps, BusyStretches& busy) {
-  QEventLoop loop;
-  QTimer frames;
-  frames.setTimerType(Qt::PreciseTimer);
-  frames.setInterval(MapView::kFrameMs);
-  size_t next = 0;
-  int quiet = 0;
-  QObject::connect(&frames, &QTimer::timeout, &loop, [&] {
-    if (next < steps.size()) {
-      steps[next++]();
-    } else if (s.view.vectorsPending()) {
-      quiet = 0;
-    } else if (++quiet > 15) {
-      loop.quit();
-    }
-  });
-  busy.clear();
-  frames.start();
-  loop.exec();
+  runGesture(steps, MapView::kFrameMs, 15 * MapView::kFrameMs, [&s] { return s.view.vectorsPending(); }, busy);
 }
 
 // Lets the live scene come to rest at `camera` and size, outside any measurement.
@@ -463,15 +445,6 @@ void restLive(Scene& s, const Camera& camera) {
   s.view.setCamera(camera);
   BusyStretches ignored;
   runLive(s, {}, ignored);
-}
-
-void reportSlowest(benchmark::State& state, std::vector<double> slowest, std::vector<double> cpuSlowest) {
-  std::sort(slowest.begin(), slowest.end());
-  std::sort(cpuSlowest.begin(), cpuSlowest.end());
-  state.counters["max_ms"] = slowest.back();
-  state.counters["p50_max_ms"] = slowest[slowest.size() / 2];
-  state.counters["cpu_max_ms"] = cpuSlowest.back();
-  state.counters["cpu_p50_max_ms"] = cpuSlowest[cpuSlowest.size() / 2];
 }
 
 // A wheel burst over the centre of a shown 1920x1080 view: 30 steps of +0.1 zoom a frame apart,
@@ -483,7 +456,8 @@ void BM_LiveWheelZoom(benchmark::State& state) {
   const Camera start = s.fitted();
   for (int i = 0; i <= 30; ++i) s.warm(Camera{start.centre, start.zoom + 0.1 * i, 0.0});
   const QPointF centre = s.centre();
-  std::vector<double> slowest, cpuSlowest, toSharp;
+  SlowestStretches slowest;
+  std::vector<double> toSharp;
   BusyStretches busy;
   for (auto _ : state) {
     restLive(s, start);
@@ -515,8 +489,7 @@ void BM_LiveWheelZoom(benchmark::State& state) {
     s.view.installEventFilter(&watch);
     runLive(s, steps, busy);
     s.view.removeEventFilter(&watch);
-    slowest.push_back(busy.longestWallMs());
-    cpuSlowest.push_back(busy.longestCpuMs());
+    slowest.add(busy);
     // The first frame at rest whose vector image was rendered for the camera it shows.
     for (const auto& [at, current] : paints) {
       if (settledAt > 0.0 && at >= settledAt && current) {
@@ -525,7 +498,7 @@ void BM_LiveWheelZoom(benchmark::State& state) {
       }
     }
   }
-  reportSlowest(state, slowest, cpuSlowest);
+  slowest.report(state);
   std::sort(toSharp.begin(), toSharp.end());
   state.counters["settled_to_sharp_ms"] = toSharp.empty() ? -1.0 : toSharp[toSharp.size() / 2];
   state.counters["settled_to_sharp_max_ms"] = toSharp.empty() ? -1.0 : toSharp.back();
@@ -539,7 +512,7 @@ void BM_LiveResize(benchmark::State& state) {
   Scene& s = liveScene();
   const Camera start = s.fitted();
   s.warm(start);
-  std::vector<double> slowest, cpuSlowest;
+  SlowestStretches slowest;
   BusyStretches busy;
   for (auto _ : state) {
     s.view.resize(s.size);
@@ -550,10 +523,9 @@ void BM_LiveResize(benchmark::State& state) {
       steps.push_back([&s, k] { s.view.resize(s.size - QSize(10 * k, 6 * k)); });
     }
     runLive(s, steps, busy);
-    slowest.push_back(busy.longestWallMs());
-    cpuSlowest.push_back(busy.longestCpuMs());
+    slowest.add(busy);
   }
-  reportSlowest(state, slowest, cpuSlowest);
+  slowest.report(state);
   s.view.resize(s.size);
   restLive(s, start);
 }

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,10 +38,31 @@ namespace {
 class PaintCounter : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      // The loop ends once this paint is done.
+      if (m_waiting) m_waiting->quit();
+    }
     return QObject::eventFilter(watched, event);
   }
+  // Runs the event loop until the next paint has been done, or `timeoutMs` have passed; between
+  // events the thread sleeps, so its CPU time is the work alone. False on a timeout.
+  bool waitForPaint(int timeoutMs) {
+    const int before = paints;
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(timeoutMs);
+    m_waiting = &loop;
+    loop.exec();
+    m_waiting = nullptr;
+    return paints != before;
+  }
   int paints = 0;
+
+ private:
+  QEventLoop* m_waiting = nullptr;
 };
 
 // Reads the shipped files from `root` while the screen loads, then from the executable's folder.
@@ -216,17 +238,12 @@ void BM_PointerMoveToRepaintedFrame(benchmark::State& state) {
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
-    const int before = s.counter.paints;
     const EventTimer timer;
     s.move(flip ? a : b);
-    QElapsedTimer guard;
-    guard.start();
-    // Waiting sleeps: the CPU column is what the UI thread spends, the render job on its own thread.
-    while (s.counter.paints == before && guard.elapsed() < 1000) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    // The CPU column is what the UI thread spends; the render job runs on a thread of its own.
+    const bool painted = s.counter.waitForPaint(1000);
     us.stop(timer);
-    if (s.counter.paints == before) {
+    if (!painted) {
       state.SkipWithError("the move did not repaint the map");
       return;
     }
@@ -245,38 +262,19 @@ void BM_SlowestHoverFrameEdgesSplit16(benchmark::State& state) {
     return;
   }
   const QRect box(s->view()->mapTo(s->view()->window(), QPoint(0, 0)), s->view()->size());
-  std::vector<double> slowest, cpuSlowest;
+  std::vector<std::function<void()>> moves;
+  for (int i = 0; i < 200; ++i) {
+    const double x = box.left() + box.width() * (0.1 + 0.8 * (i % 100) / 100.0);
+    const double y = box.top() + box.height() * (i < 100 ? 0.45 : 0.55);
+    moves.push_back([s, x, y] { s->move(QPointF(x, y)); });
+  }
+  SlowestStretches slowest;
   BusyStretches busy;
   for (auto _ : state) {
-    QEventLoop loop;
-    QTimer moves;
-    moves.setTimerType(Qt::PreciseTimer);
-    moves.setInterval(8);
-    int next = 0, quiet = 0;
-    QObject::connect(&moves, &QTimer::timeout, &loop, [&] {
-      if (next < 200) {
-        const double x = box.left() + box.width() * (0.1 + 0.8 * (next % 100) / 100.0);
-        const double y = box.top() + box.height() * (next < 100 ? 0.45 : 0.55);
-        s->move(QPointF(x, y));
-        ++next;
-      } else if (s->view()->vectorsPending()) {
-        quiet = 0;
-      } else if (++quiet > 30) {
-        loop.quit();
-      }
-    });
-    busy.clear();
-    moves.start();
-    loop.exec();
-    slowest.push_back(busy.longestWallMs());
-    cpuSlowest.push_back(busy.longestCpuMs());
+    runGesture(moves, 8, 240, [s] { return s->view()->vectorsPending(); }, busy);
+    slowest.add(busy);
   }
-  std::sort(slowest.begin(), slowest.end());
-  std::sort(cpuSlowest.begin(), cpuSlowest.end());
-  state.counters["max_ms"] = slowest.back();
-  state.counters["p50_max_ms"] = slowest[slowest.size() / 2];
-  state.counters["cpu_max_ms"] = cpuSlowest.back();
-  state.counters["cpu_p50_max_ms"] = cpuSlowest[cpuSlowest.size() / 2];
+  slowest.report(state);
 }
 BENCHMARK(BM_SlowestHoverFrameEdgesSplit16)->Iterations(3)->Unit(benchmark::kMillisecond);
 

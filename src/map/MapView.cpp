@@ -16,9 +16,13 @@
 
 namespace {
 
-// Strips of the base frame. Images drawn scaled or turned are cut by a device's edges as lines
-// are, so strips reach beyond their rows as the vector layers' do.
-constexpr StripPainting kBaseStrips(128.0, 64.0);
+// Device rows of a strip of the base frame. Qt's raster engine hands a blend of 96 spans or more
+// (an image drawn is one a row) to a thread pool of its own and waits for it, and the render jobs'
+// fills keep that pool busy: strips this low blend on the thread that paints them.
+constexpr double kBaseStripRows = 64.0;
+// Images drawn scaled or turned are cut by a device's edges as lines are, so strips reach beyond
+// their rows as the vector layers' do.
+constexpr double kBaseStripReach = 64.0;
 
 // Assistive technology reads the map as a diagram, under the name its owner gives it.
 QAccessibleInterface* mapAccessible(const QString& key, QObject* object) {
@@ -109,14 +113,25 @@ void MapView::setBackgroundColor(const QColor& color) {
 void MapView::baseChanged() {
   m_baseDirty = true;
   // While the map moves, a whole repaint a frame at most: what changes faster (a wheel step
-  // between animation frames, a job landing) shows with the next frame, and the event loop gets
-  // its turn in between.
-  if (isMoving() && m_wholePaintMs && m_clock->nowMs() - *m_wholePaintMs < kFrameMs) {
-    m_wholePaintWaits = true;
-    scheduleFrame();
-    return;
+  // between animation frames, a job landing) shows with the next frame, a frame's time after the
+  // last whole repaint began, and the event loop gets its turn in between.
+  if (isMoving() && m_wholePaintMs) {
+    const qint64 since = m_clock->nowMs() - *m_wholePaintMs;
+    if (since < kFrameMs) {
+      paintWholeIn(kFrameMs - since);
+      return;
+    }
   }
   update();
+}
+
+void MapView::paintWholeIn(qint64 ms) {
+  if (m_wholePaintWaits) return;
+  m_wholePaintWaits = true;
+  m_clock->callLater(int(ms), this, [this] {
+    m_wholePaintWaits = false;
+    if (m_baseDirty) baseChanged();
+  });
 }
 
 void MapView::setLoadingShade(const QColor& color) {
@@ -240,7 +255,8 @@ void MapView::paintBase(const MapTransform& transform, bool whole) {
   if (whole) {
     // A whole frame's pixels come from several threads at once, so that its wall time stays
     // within a frame on large screens.
-    kBaseStrips.paint(m_base, view, paint, [] { return false; });
+    const StripPainting strips(kBaseStripRows / m_base.devicePixelRatio(), kBaseStripReach);
+    strips.paint(m_base, view, paint, [] { return false; });
   } else {
     QPainter base(&m_base);
     base.setClipRegion(m_staleBase);
@@ -264,6 +280,8 @@ void MapView::paintEvent(QPaintEvent* event) {
   const QImage::Format format =
       m_background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
   if (m_base.size() != pixels || m_base.format() != format) {
+    // Let go of first: a size a resize passes through then finds the memory of the last one.
+    m_base = QImage();
     m_base = newFrameImage(pixels, format);
     m_baseDirty = true;
   }
@@ -303,10 +321,8 @@ void MapView::scheduleFrame() {
 
 void MapView::onFrame() {
   m_frameScheduled = false;
-  const bool waited = std::exchange(m_wholePaintWaits, false);
   if (m_animation.advance(m_clock->nowMs())) scheduleFrame();
   if (std::exchange(m_fadeFrameDue, false)) baseChanged();
-  if (waited && m_baseDirty) update();
 }
 
 void MapView::reportTap(QPointF screenPos) {

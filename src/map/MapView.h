@@ -97,6 +97,8 @@ class MapView : public QWidget, private GestureTarget {
   void panEnded() override;
 
   void baseChanged();
+  // The base is painted whole in `ms`, unless a paint of it is already waiting.
+  void paintWholeIn(qint64 ms);
   void markerChanged();
   void vectorsChanged();
   // Only the part of the vector layers that a restyle touched is rendered again.
@@ -147,7 +149,7 @@ class MapView : public QWidget, private GestureTarget {
   bool m_baseDirty = true;
   QRegion m_staleBase;  // part of m_base to paint again when the whole is not dirty
   bool m_frameScheduled = false;
-  // When the base was last painted whole, on the clock; whether a whole repaint waits for the next
+  // When the base was last painted whole, on the clock; whether a whole repaint waits for its
   // frame.
   std::optional<qint64> m_wholePaintMs;
   bool m_wholePaintWaits = false;

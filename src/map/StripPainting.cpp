@@ -9,22 +9,29 @@
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
-// The threads that paint strips besides the one asking, shared by every painting: a strip thread
-// busy with one leaves the others' strips to their own threads.
-QThreadPool& stripThreads() {
-  static QThreadPool* const threads = [] {
-    // As for the render thread: strip threads allocate from the arenas there are, not from arenas
-    // of their own that would each keep megabytes free.
-    mallopt(M_ARENA_MAX, 1);
-    auto* made = new QThreadPool;
-    made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
-    made->setExpiryTimeout(-1);
-    return made;
-  }();
-  return *threads;
+// The threads that paint strips besides the one asking, shared by every painting of one priority:
+// a strip thread busy with one leaves the others' strips to their own threads.
+QThreadPool* makeStripThreads() {
+  // As for the render thread: strip threads allocate from the arenas there are, not from arenas
+  // of their own that would each keep megabytes free.
+  mallopt(M_ARENA_MAX, 1);
+  auto* made = new QThreadPool;
+  made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
+  made->setExpiryTimeout(-1);
+  return made;
+}
+
+QThreadPool& stripThreads(StripPainting::Priority priority) {
+  static QThreadPool* const frames = makeStripThreads();
+  static QThreadPool* const background = makeStripThreads();
+  return priority == StripPainting::Priority::Frame ? *frames : *background;
 }
 
 // One painting's strips as the threads share them out. Owned by every thread that may look at
@@ -91,11 +98,22 @@ bool StripPainting::paint(QImage& image, const QRectF& rows, const Paint& paint,
     painter.setClipRect(stripRows);
     paint(painter, stripRows);
   };
-  for (int helpers = std::min(stripThreads().maxThreadCount(), last - first); helpers > 0; --helpers) {
-    stripThreads().start([share] { share->work(); });
+  QThreadPool& threads = stripThreads(m_priority);
+  const bool background = m_priority == Priority::Background;
+  for (int helpers = std::min(threads.maxThreadCount(), last - first); helpers > 0; --helpers) {
+    threads.start([share, background] {
+      if (background) lowerThreadPriority();
+      share->work();
+    });
   }
   share->work();
   std::unique_lock lock(share->mutex);
   share->done.wait(lock, [&] { return share->busy == 0 && (share->stopped || share->next > share->last); });
   return !share->stopped;
+}
+
+void lowerThreadPriority() {
+  thread_local bool lowered = false;
+  if (std::exchange(lowered, true)) return;
+  setpriority(PRIO_PROCESS, id_t(gettid()), 10);
 }

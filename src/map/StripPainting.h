@@ -20,7 +20,12 @@ class StripPainting {
   // it must not paint beyond. Runs on this thread and the strip threads at once.
   using Paint = std::function<void(QPainter& painter, const QRectF& rows)>;
 
-  constexpr StripPainting(double stripHeight, double reach) : m_stripHeight(stripHeight), m_reach(reach) {}
+  // Frames are painted for the screen now; background work (render jobs) runs on strip threads of
+  // its own, at a lower scheduling priority, so that it yields the cores to frames.
+  enum class Priority { Frame, Background };
+
+  constexpr StripPainting(double stripHeight, double reach, Priority priority = Priority::Frame)
+      : m_stripHeight(stripHeight), m_reach(reach), m_priority(priority) {}
 
   // Paints the strips that meet `rows` (logical pixels), each clipped to its part of them; this
   // thread takes part and returns once every strip it or a strip thread began is done, never
@@ -30,4 +35,9 @@ class StripPainting {
  private:
   double m_stripHeight;
   double m_reach;
+  Priority m_priority;
 };
+
+// Lowers the scheduling priority of the calling thread for good: a thread that does background
+// work only.
+void lowerThreadPriority();

@@ -22,7 +22,8 @@ struct VectorRenderer::Channel {
 namespace {
 
 // Strips of two bands: each band is painted by one thread.
-constexpr StripPainting kStrips(2 * PolygonPainter::kBandHeight, PolygonPainter::kBandHeight);
+constexpr StripPainting kStrips(2 * PolygonPainter::kBandHeight, PolygonPainter::kBandHeight,
+                                StripPainting::Priority::Background);
 
 // Paints `areas` (logical pixels of the image) of `scene` into `image`, clearing them first; false
 // when made stale. The rings are cut into bands on this thread, the bands painted in strips.
@@ -89,6 +90,7 @@ quint64 VectorRenderer::request(VectorScene scene) {
   const quint64 id = m_channel->latest.load() + 1;
   m_channel->latest.store(id);
   pool().start([channel = m_channel, scene = std::move(scene), id] {
+    lowerThreadPriority();
     const auto stale = [&] { return channel->latest.load() != id; };
     VectorRender render{id, {}, {}};
     const qreal ratio = scene.pixelRatio;

@@ -53,6 +53,23 @@ class SlowPaints : public MapView {
   ManualClock& m_clock;
 };
 
+// A view that notes the clock's time at each of its paints.
+class PaintTimes : public MapView {
+ public:
+  PaintTimes(TileSource source, QNetworkAccessManager* network, ManualClock& clock)
+      : MapView(std::move(source), network, &clock), m_clock(clock) {}
+  std::vector<qint64> times;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    times.push_back(m_clock.nowMs());
+    MapView::paintEvent(event);
+  }
+
+ private:
+  ManualClock& m_clock;
+};
+
 class MapViewTest : public ViewFixture {
  protected:
   // The view's polygons painted afresh by a new view at `camera`, without tiles.
@@ -197,6 +214,47 @@ TEST_F(MapViewTest, DraggingShiftsThePaintedPolygonsInsteadOfRepaintingThem) {
     EXPECT_EQ(view->vectorRenderCount(), before + 1);
     EXPECT_EQ(image, freshImage(c.camera));
   }
+}
+
+TEST_F(MapViewTest, WhileTheMapMovesWholeFramesComeAFramePeriodApartAndNoLater) {
+  PaintTimes shown(TileSource{server.baseUrl() + "/404/{z}/{x}/{y}.png"}, &network, clock);
+  shown.resize(300, 300);
+  shown.setCamera(start);
+  shown.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+  const auto pass = [&](int ms) {
+    for (int i = 0; i < ms; ++i) {
+      clock.advance(1, 1);
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  };
+  pass(100);
+  QPoint pos(150, 150);
+  QTest::mousePress(&shown, Qt::LeftButton, {}, pos);
+  pass(100);
+  shown.times.clear();
+  // Drag moves at uneven times: one just after a frame's time since the last whole frame, one
+  // right after that.
+  std::vector<qint64> moves;
+  for (int gap : {0, 3, 14, 1, 9, 12, 2, 20, 5}) {
+    pass(gap);
+    pos += QPoint(6, 3);
+    QTest::mouseMove(&shown, pos);
+    moves.push_back(clock.nowMs());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  pass(3 * MapView::kFrameMs);
+  const std::vector<qint64>& paints = shown.times;
+  ASSERT_FALSE(paints.empty());
+  for (size_t i = 1; i < paints.size(); ++i) EXPECT_GE(paints[i] - paints[i - 1], MapView::kFrameMs) << i;
+  for (qint64 move : moves) {
+    EXPECT_TRUE(std::any_of(paints.begin(), paints.end(),
+                            [&](qint64 p) { return p >= move && p <= move + MapView::kFrameMs; }))
+        << move;
+  }
+  QTest::mouseRelease(&shown, Qt::LeftButton, {}, pos);
 }
 
 TEST_F(MapViewTest, APanComingToRestOffThePixelGridSettlesOnItAndShiftsThePaintedPolygons) {
