@@ -148,9 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                   1 + int(TileLoader::kRetryDelaysMs.size())},
         FaultCase{"silent", FaultTileServer::Fault::silent, 1},
         // The server closes the connection after each 302; a request Qt sent on it meanwhile is
-        // sent once more, as after a reset below.
+        // sent once more, as after a reset below, and that can befall every request of the chain
+        // (seen under AddressSanitizer: 9 requests for a chain of 6).
         FaultCase{"redirectLoop", FaultTileServer::Fault::redirectLoop,
-                  2 + TileLoader::kMaxRedirects},
+                  2 * (1 + TileLoader::kMaxRedirects)},
         FaultCase{"hugeNotImage", FaultTileServer::Fault::hugeNotImage, 1},
         // A reset can reach the client before it has read the answer's start (a reset drops what
         // is unread); Qt's network layer then sends the GET once more on its own.
