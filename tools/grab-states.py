@@ -30,7 +30,7 @@ import subprocess
 import tempfile
 import time
 
-from virtual_desktop import app_window, start_display, start_tiles
+from virtual_desktop import app_window, start_display, start_tiles, stop_all
 
 WIDTH, HEIGHT = 1920, 1080
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -170,13 +170,7 @@ def main():
                     f"load {' '.join(f'{v:.2f}' for v in os.getloadavg())}\n"
                     f"finished {time.strftime('%Y-%m-%d %H:%M:%S UTC', time.gmtime())}\n")
     finally:
-        for proc in reversed(procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+        stop_all(procs)
         shutil.rmtree(tmp, ignore_errors=True)
 
 

@@ -26,7 +26,7 @@ import subprocess
 import tempfile
 import time
 
-from virtual_desktop import app_window, start_display, start_tiles
+from virtual_desktop import app_window, start_display, start_tiles, stop_all
 
 WIDTH, HEIGHT = 1920, 1080
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -193,13 +193,7 @@ def main():
         if args.keep:
             print(f"trace and logs kept in {tmp}")
     finally:
-        for proc in reversed(procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+        stop_all(procs)
         if not args.keep:
             shutil.rmtree(tmp, ignore_errors=True)
 

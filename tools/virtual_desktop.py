@@ -54,3 +54,14 @@ def app_window(display, pid, tool):
                 return window
         time.sleep(0.1)
     raise SystemExit(f"{tool}: the app's window did not appear")
+
+
+def stop_all(procs):
+    """Ends the processes a tool started, last started first; kills one that will not end."""
+    for proc in reversed(procs):
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()

@@ -80,6 +80,17 @@ class MapViewTest : public ViewFixture {
     exact.addPolygonLayer()->setPolygons(view->findChild<PolygonLayer*>()->polygons());
     return settledGrab(exact);
   }
+  // Shows `shown` at 300x300 at the starting camera, once its tiles have arrived.
+  testing::AssertionResult showLoaded(MapView& shown) {
+    shown.resize(300, 300);
+    shown.setCamera(start);
+    shown.show();
+    if (!QTest::qWaitForWindowExposed(&shown)) return testing::AssertionFailure() << "not exposed";
+    if (!QTest::qWaitFor([&] { return shown.tileLayer()->loader().pendingCount() == 0; }, 5000)) {
+      return testing::AssertionFailure() << "tiles still pending";
+    }
+    return testing::AssertionSuccess();
+  }
 };
 
 }  // namespace
@@ -414,11 +425,7 @@ TEST_F(MapViewTest, ATileFadeEndsFullyOpaqueWhateverTheFrameTiming) {
   for (const std::vector<int>& steps : timings) {
     SCOPED_TRACE(::testing::PrintToString(steps));
     MapView shown(TileSource{server.baseUrl() + "/ok/{z}/{x}/{y}.png"}, &network, &clock);
-    shown.resize(300, 300);
-    shown.setCamera(start);
-    shown.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.tileLayer()->loader().pendingCount() == 0; }, 5000));
+    ASSERT_TRUE(showLoaded(shown));
     paintedPixels(shown);
     for (int step : steps) {
       clock.advance(step);
@@ -434,11 +441,7 @@ TEST_F(MapViewTest, ATileFadeEndingWhileAFrameIsPaintedGetsAFrameAtFullOpacity) 
   for (int pause = MapView::kFrameMs; pause < TileLayer::kFadeMs; pause += 8) {
     SCOPED_TRACE(pause);
     SlowPaints shown(TileSource{server.baseUrl() + "/ok/{z}/{x}/{y}.png"}, &network, clock);
-    shown.resize(300, 300);
-    shown.setCamera(start);
-    shown.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.tileLayer()->loader().pendingCount() == 0; }, 5000));
+    ASSERT_TRUE(showLoaded(shown));
     paintedPixels(shown);
     clock.advance(pause);
     shown.readingMs = 16;
