@@ -1,5 +1,7 @@
 #include "map/StripPainting.h"
 
+#include "map/BackgroundThreads.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -10,9 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <utility>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -110,10 +109,4 @@ bool StripPainting::paint(QImage& image, const QRectF& rows, const Paint& paint,
   std::unique_lock lock(share->mutex);
   share->done.wait(lock, [&] { return share->busy == 0 && (share->stopped || share->next > share->last); });
   return !share->stopped;
-}
-
-void lowerThreadPriority() {
-  thread_local bool lowered = false;
-  if (std::exchange(lowered, true)) return;
-  setpriority(PRIO_PROCESS, id_t(gettid()), 10);
 }

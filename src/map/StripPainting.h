@@ -37,7 +37,3 @@ class StripPainting {
   double m_reach;
   Priority m_priority;
 };
-
-// Lowers the scheduling priority of the calling thread for good: a thread that does background
-// work only.
-void lowerThreadPriority();

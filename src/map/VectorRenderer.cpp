@@ -1,5 +1,6 @@
 #include "map/VectorRenderer.h"
 
+#include "map/BackgroundThreads.h"
 #include "map/FrameImage.h"
 #include "map/StripPainting.h"
 
@@ -91,6 +92,9 @@ quint64 VectorRenderer::request(VectorScene scene) {
   m_channel->latest.store(id);
   pool().start([channel = m_channel, scene = std::move(scene), id] {
     lowerThreadPriority();
+    // Jobs come once the data are loaded, and from then on the raster engine's helpers blend for
+    // them.
+    lowerBlendHelpers();
     const auto stale = [&] { return channel->latest.load() != id; };
     VectorRender render{id, {}, {}};
     const qreal ratio = scene.pixelRatio;

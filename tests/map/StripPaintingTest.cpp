@@ -3,7 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +110,42 @@ TEST(StripPainting, AStopEndsThePaintingBetweenStripsAndSaysSo) {
                            [](QPainter& painter, const QRectF& rows) { painter.fillRect(rows, Qt::blue); },
                            [] { return false; }));
   EXPECT_EQ(image.pixel(50, 999), QColor(Qt::blue).rgba());
+}
+
+// Render jobs' strips are painted by threads that leave the cores to frames: batch threads at nice
+// 10 at least. Frames' strips keep the scheduling of the thread that asks.
+TEST(StripPainting, BackgroundStripsArePaintedByLoweredThreadsAndFrameStripsAreNot) {
+  const auto scheduling = [] { return std::pair(sched_getscheduler(0), getpriority(PRIO_PROCESS, id_t(gettid()))); };
+  const auto asking = scheduling();
+  for (const auto priority : {StripPainting::Priority::Frame, StripPainting::Priority::Background}) {
+    SCOPED_TRACE(priority == StripPainting::Priority::Frame ? "frame" : "background");
+    QImage image(16, 1000, QImage::Format_ARGB32_Premultiplied);
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> helpers;  // scheduling of each strip painted by another thread
+    const std::thread::id askingThread = std::this_thread::get_id();
+    const StripPainting strips(10.0, 0.0, priority);
+    strips.paint(
+        image, QRectF(0, 0, 16, 1000),
+        [&](QPainter& painter, const QRectF& rows) {
+          painter.fillRect(rows, Qt::red);
+          // Long enough for the strip threads to take part.
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          if (std::this_thread::get_id() == askingThread) return;
+          const std::lock_guard lock(mutex);
+          helpers.push_back(scheduling());
+        },
+        [] { return false; });
+    ASSERT_FALSE(helpers.empty());
+    for (const auto& [policy, nice] : helpers) {
+      if (priority == StripPainting::Priority::Frame) {
+        EXPECT_EQ(policy, asking.first);
+        EXPECT_EQ(nice, asking.second);
+      } else {
+        EXPECT_EQ(policy, SCHED_BATCH);
+        EXPECT_GE(nice, 10);
+      }
+    }
+  }
 }
 
 }  // namespace
