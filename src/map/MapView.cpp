@@ -17,7 +17,7 @@
 namespace {
 
 // Device rows of a strip of the base frame. Qt's raster engine hands a blend of 96 spans or more
-// (an image drawn is one a row) to a thread pool of its own and waits for it, and the render jobs'
+// (an image drawn is one a row) to Qt's global thread pool and waits for it, and the render jobs'
 // fills keep that pool busy: strips this low blend on the thread that paints them.
 constexpr double kBaseStripRows = 64.0;
 // Images drawn scaled or turned are cut by a device's edges as lines are, so strips reach beyond
