@@ -13,12 +13,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-void lowerThreadPriority() {
+bool lowerThreadPriority() {
   thread_local bool lowered = false;
-  if (std::exchange(lowered, true)) return;
+  if (std::exchange(lowered, true)) return false;
   const sched_param batch{};
   sched_setscheduler(0, SCHED_BATCH, &batch);
   setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+  return true;
 }
 
 void lowerBlendHelpers() {
@@ -38,9 +39,7 @@ void lowerBlendHelpers() {
   const auto meeting = std::make_shared<Meeting>();
   for (int i = 0; i < threads; ++i) {
     pool.start([meeting, threads] {
-      thread_local bool counted = false;
-      lowerThreadPriority();
-      if (!std::exchange(counted, true)) ++lowered;
+      if (lowerThreadPriority()) ++lowered;
       std::unique_lock lock(meeting->mutex);
       if (++meeting->arrived == threads) {
         asking.store(false);

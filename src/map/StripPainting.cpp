@@ -11,7 +11,6 @@
 #include <malloc.h>
 #include <memory>
 #include <mutex>
-#include <utility>
 
 namespace {
 
