@@ -4,18 +4,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include <sys/mman.h>
 
-namespace {
-
-struct Mapping {
+struct FrameMapping {
   void* base;
   size_t bytes;
   bool resident;  // every page touched: kept, it adds nothing to the memory in use
 };
+
+namespace {
+
+using Mapping = FrameMapping;
 
 // Mappings let go of, kept for the next images: a render job makes an image of the view's size
 // every time, and a fresh mapping's pages are zeroed by the kernel on first touch, which costs
@@ -74,32 +77,63 @@ uchar* alignedStart(void* base) {
 // Below this an image is an ordinary allocation: a mapping costs a huge page at the least.
 constexpr size_t kMappedFrom = size_t(1) << 20;
 
-}  // namespace
-
 // Mapped apart from the heap: images made on the render thread and let go on the UI thread, at
 // several sizes, would otherwise leave the allocator's arenas holding megabytes no one uses.
-QImage newFrameImage(QSize pixels, QImage::Format format, bool paintedWhole) {
-  const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-  if (pixels.isEmpty() || depth != 32) return QImage(pixels, format);
-  const size_t bytesPerLine = size_t(pixels.width()) * 4;
-  const size_t bytes = bytesPerLine * size_t(pixels.height());
-  if (bytes < kMappedFrom) return QImage(pixels, format);
+// Null when the kernel maps nothing.
+std::shared_ptr<Mapping> mapAtLeast(size_t bytes, bool paintedWhole) {
   const size_t rounded = (bytes + hugepages::kSize - 1) / hugepages::kSize * hugepages::kSize;
   // One huge page more, so that the image can start on a huge page's boundary.
   const size_t mapped = rounded + hugepages::kSize;
   Mapping mapping = spares().take(mapped);
   if (!mapping.base) {
     void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) return QImage(pixels, format);
+    if (base == MAP_FAILED) return nullptr;
     mapping = {base, mapped, paintedWhole};
     hugepages::advise(alignedStart(base), rounded);
   }
+  return {new Mapping(mapping), [](Mapping* m) {
+            spares().give(*m);
+            delete m;
+          }};
+}
+
+// What a mapping holds from the huge page boundary its images start on.
+size_t usableBytes(const Mapping& mapping) {
+  return mapping.bytes - size_t(alignedStart(mapping.base) - static_cast<uchar*>(mapping.base));
+}
+
+size_t bytesOf(QSize pixels) { return size_t(pixels.width()) * 4 * size_t(pixels.height()); }
+
+bool mapped(QSize pixels, QImage::Format format) {
+  return !pixels.isEmpty() && QImage::toPixelFormat(format).bitsPerPixel() == 32 &&
+         bytesOf(pixels) >= kMappedFrom;
+}
+
+// An image over `mapping`'s memory that keeps the mapping while the image or a copy of it lives.
+QImage imageOver(const std::shared_ptr<Mapping>& mapping, QSize pixels, QImage::Format format) {
   return QImage(
-      alignedStart(mapping.base), pixels.width(), pixels.height(), qsizetype(bytesPerLine), format,
-      [](void* kept) {
-        const auto* m = static_cast<Mapping*>(kept);
-        spares().give(*m);
-        delete m;
-      },
-      new Mapping(mapping));
+      alignedStart(mapping->base), pixels.width(), pixels.height(), qsizetype(pixels.width()) * 4, format,
+      [](void* kept) { delete static_cast<std::shared_ptr<Mapping>*>(kept); },
+      new std::shared_ptr<Mapping>(mapping));
+}
+
+}  // namespace
+
+QImage newFrameImage(QSize pixels, QImage::Format format, bool paintedWhole) {
+  if (!mapped(pixels, format)) return QImage(pixels, format);
+  const std::shared_ptr<Mapping> mapping = mapAtLeast(bytesOf(pixels), paintedWhole);
+  return mapping ? imageOver(mapping, pixels, format) : QImage(pixels, format);
+}
+
+QImage FrameMemory::image(QSize pixels, QImage::Format format, QSize room) {
+  if (!mapped(pixels, format)) return QImage(pixels, format);
+  const size_t bytes = bytesOf(pixels);
+  if (!m_mapping || usableBytes(*m_mapping) < bytes) {
+    m_mapping.reset();
+    // The room's pages past the sizes painted stay untouched: let go of, the mapping is not kept
+    // as a spare.
+    m_mapping = mapAtLeast(std::max(bytes, room.isValid() ? bytesOf(room) : 0), false);
+    if (!m_mapping) return QImage(pixels, format);
+  }
+  return imageOver(m_mapping, pixels, format);
 }

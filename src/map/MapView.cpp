@@ -1,7 +1,6 @@
 #include "map/MapView.h"
 
 #include "map/Attribution.h"
-#include "map/FrameImage.h"
 #include "map/StripPainting.h"
 #include "map/TileNetwork.h"
 
@@ -9,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -280,9 +280,9 @@ void MapView::paintEvent(QPaintEvent* event) {
   const QImage::Format format =
       m_background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
   if (m_base.size() != pixels || m_base.format() != format) {
-    // Let go of first: a size a resize passes through then finds the memory of the last one.
-    m_base = QImage();
-    m_base = newFrameImage(pixels, format);
+    // Room for the screen: a window resized up to it keeps its memory.
+    const QSize room = screen() ? (QSizeF(screen()->size()) * dpr).toSize() : QSize();
+    m_base = m_baseMemory.image(pixels, format, room);
     m_baseDirty = true;
   }
   if (m_baseDirty) {

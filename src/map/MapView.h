@@ -2,6 +2,7 @@
 
 #include "map/Camera.h"
 #include "map/CameraAnimation.h"
+#include "map/FrameImage.h"
 #include "platform/Clock.h"
 #include "map/MapTransform.h"
 #include "map/MarkerLayer.h"
@@ -144,6 +145,7 @@ class MapView : public QWidget, private GestureTarget {
   VectorRenderer m_renderer{this, [this](VectorRender render) { vectorsLanded(std::move(render)); }};
   MarkerLayer* m_marker;
   std::optional<QRectF> m_markerRect;
+  FrameMemory m_baseMemory;  // kept across the sizes a resize passes through
   QImage m_base;
   bool m_sizeKnown = false;  // a resize event has told the real size
   bool m_baseDirty = true;
