@@ -17,11 +17,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <utility>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -505,6 +507,42 @@ void BM_LiveWheelZoom(benchmark::State& state) {
   restLive(s, start);
 }
 BENCHMARK(BM_LiveWheelZoom)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A Ctrl+drag around the centre of a shown 1920x1080 view: 60 moves of 1.5 degrees a frame apart,
+// then back to north up. Counter: the longest busy stretch of the UI thread (max_ms). Every frame
+// draws the tiles and the vector image turned, which takes Qt's raster engine three to four times
+// as long as drawing them scaled.
+void BM_LiveRotation(benchmark::State& state) {
+  Scene& s = liveScene();
+  const Camera start = s.fitted();
+  s.warm(start);
+  const QPointF centre = s.centre();
+  const auto at = [centre](int step) {
+    const double angle = 1.5 * step * std::numbers::pi / 180.0;
+    return centre + QPointF(300 * std::cos(angle), 300 * std::sin(angle));
+  };
+  const auto send = [&s](QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, pos, s.view.mapToGlobal(pos), button, buttons, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&s.view, &event);
+  };
+  SlowestStretches slowest;
+  BusyStretches busy;
+  for (auto _ : state) {
+    restLive(s, start);
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] { send(QEvent::MouseButtonPress, at(0), Qt::LeftButton, Qt::LeftButton); });
+    for (int k = 1; k <= 120; ++k) {
+      const int step = k <= 60 ? k : 120 - k;
+      steps.push_back([&, step] { send(QEvent::MouseMove, at(step), Qt::NoButton, Qt::LeftButton); });
+    }
+    steps.push_back([&] { send(QEvent::MouseButtonRelease, at(0), Qt::LeftButton, Qt::NoButton); });
+    runLive(s, steps, busy);
+    slowest.add(busy);
+  }
+  slowest.report(state);
+  restLive(s, start);
+}
+BENCHMARK(BM_LiveRotation)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A shown 1920x1080 window dragged smaller by 10x6 pixels a frame for 30 frames, then back to
 // 1920x1080 the same way. Counter: the longest busy stretch of the UI thread (max_ms).
